@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Single entry point: ./build.sh test | run [args] | bench
+# Installs whatever Debian packages are missing, configures and builds into build/.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+BUILD_DIR="$ROOT/build"
+JOBS=${JOBS:-$(nproc)}
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6svg6
+  libhidapi-dev libudev-dev libcjson-dev libzip-dev zlib1g-dev zip
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core fonts-wqy-microhei
+)
+BENCH_PACKAGES=(python3 python3-numpy python3-scipy)
+
+usage() {
+  echo "usage: ./build.sh test | run [panel arguments] | bench" >&2
+  exit 2
+}
+
+missing_packages() {
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$p"
+    fi
+  done
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "== installing:" $missing
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  # shellcheck disable=SC2086
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+}
+
+configure_and_build() {
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+  fi
+  cmake --build "$dir" -j "$JOBS"
+}
+
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$BUILD_DIR/xdg-runtime}
+
+cmd=${1:-}
+[ -n "$cmd" ] || usage
+shift || true
+
+case "$cmd" in
+  test)
+    install_packages "${PACKAGES[@]}"
+    configure_and_build "$BUILD_DIR"
+    status=0
+    (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS") || status=1
+    # The device link's threads run again under ThreadSanitizer, in a tree of their own.
+    echo "== ThreadSanitizer pass (tests labelled tsan)"
+    configure_and_build "$ROOT/build-tsan" -DKX_SANITIZE=thread -DKX_LINK_TESTS_ONLY=ON -DKX_BUILD_BENCH=OFF
+    (cd "$ROOT/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+       ctest --output-on-failure -L tsan -j "$JOBS") || status=1
+    if [ $status -ne 0 ]; then echo "== tests FAILED"; else echo "== all tests passed"; fi
+    exit $status
+    ;;
+  run)
+    install_packages "${PACKAGES[@]}"
+    configure_and_build "$BUILD_DIR"
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "No display found: run it under a virtual one, e.g. 'xvfb-run -a ./build.sh run'." >&2
+      exit 1
+    fi
+    exec "$BUILD_DIR/kx-dsp-audio" --demo "$@"
+    ;;
+  bench)
+    install_packages "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    configure_and_build "$BUILD_DIR"
+    cmake --build "$BUILD_DIR" --target benchmarks -j "$JOBS"
+    for b in "$BUILD_DIR"/bench/*/BM_* "$BUILD_DIR"/bench/*/bench_*; do
+      [ -x "$b" ] || continue
+      echo "== $(basename "$b")"
+      "$b" "$@"
+    done
+    for s in "$ROOT"/bench/*/*.py; do
+      [ -f "$s" ] || continue
+      echo "== $(basename "$s")"
+      python3 "$s" "$BUILD_DIR"
+    done
+    ;;
+  *)
+    usage
+    ;;
+esac
