@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6svg6
   libhidapi-dev libudev-dev libcjson-dev libzip-dev zlib1g-dev zip
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-wqy-microhei
+  fonts-dejavu-core fonts-wqy-microhei librsvg2-bin python3
 )
 BENCH_PACKAGES=(python3 python3-numpy python3-scipy)
 
