@@ -1,0 +1,362 @@
+#include "link/device_link.h"
+
+#include "app/diag_log.h"
+
+#include <chrono>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+
+namespace kx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A read is cut into slices this long so that a close can end it promptly.
+constexpr int kReadSliceMs = 20;
+// Waits that must not give up (open, close): longer than any exchange.
+constexpr milliseconds kNoGiveUp{std::chrono::hours(24)};
+
+long TickMs()
+{
+    return static_cast<long>(std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+std::string HexBytes(const uint8_t *bytes, size_t n, const char *format)
+{
+    std::string out;
+    char piece[8];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(piece, sizeof piece, format, bytes[i]);
+        out += piece;
+    }
+    return out;
+}
+
+std::string ToUtf8(const std::wstring &text)
+{
+    std::string out;
+    for (wchar_t wc : text) {
+        auto c = static_cast<uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void LogCommand(const char *prefix, const CommandRecord &record)
+{
+    if (!diaglog::IsOn())
+        return;
+    KX_LOG("%s 0x%02x subcmd 0x%02x optype 0x%02x len 0x%02x cmd_data:%s\n", prefix, record.type, record.subcmd,
+           record.optype, static_cast<unsigned>(record.payload.size()),
+           HexBytes(record.payload.data(), record.payload.size(), " 0x%02x").c_str());
+}
+
+} // namespace
+
+DeviceLink::DeviceLink(LinkOptions options) : options_(std::move(options)), parser_(nullptr)
+{
+    worker_ = std::thread([this] { WorkerLoop(); });
+    pthread_setname_np(worker_.native_handle(), "McuCmdThread");
+}
+
+DeviceLink::~DeviceLink()
+{
+    workerRunning_.store(false);
+    closers_.fetch_add(1);   // an exchange in flight ends at its next read slice
+    queue_.WakeAll();
+    exchange_.WakeWaiters();
+    if (worker_.joinable())
+        worker_.join();
+    closers_.fetch_sub(1);
+    if (open_.load())
+        CloseHIDDevice(false);
+}
+
+int DeviceLink::Effective(int timeoutMs) const
+{
+    if (!options_.timeoutPolicy)
+        return timeoutMs;
+    return options_.timeoutPolicy(timeoutMs);
+}
+
+void DeviceLink::SetFrameSink(FrameSink *sink)
+{
+    if (exchange_.Acquire(milliseconds(0), kNoGiveUp) != ExchangeLock::Result::Acquired)
+        return;
+    ExchangeGuard guard(exchange_);
+    parser_.SetSink(sink);
+}
+
+bool DeviceLink::Open()
+{
+    if (exchange_.Acquire(milliseconds(Effective(kReplyTimeoutMs)), kNoGiveUp) != ExchangeLock::Result::Acquired)
+        return false;
+    ExchangeGuard guard(exchange_);
+    if (open_.load())
+        CloseLocked(false);
+
+    if (!options_.deviceFactory) {
+        KX_LOG("unable to open device\n");
+        lastOpenError_.store(HidOpenError::NotFound);
+        return false;
+    }
+    std::unique_ptr<HidDevice> device = options_.deviceFactory();
+    if (!device->Open(kAmplifierVendorId, kAmplifierProductId)) {
+        const HidOpenError error = device->OpenError();
+        lastOpenError_.store(error);
+        if (error == HidOpenError::InitFailed) {
+            KX_LOG("hid_init failed: %s\n", device->ErrorText().c_str());
+            return false;
+        }
+        KX_LOG("unable to open device\n");
+        KX_LOG("hid error: %s\n", device->ErrorText().c_str());
+        if (error == HidOpenError::NoPermission)
+            KX_LOG("the amplifier is plugged in but its hidraw node cannot be opened: permission denied "
+                   "(install the udev rule)\n");
+        return false;
+    }
+
+    int failures = 0;
+    std::wstring text;
+    text.reserve(255);
+    if (device->ReadString(HidString::Manufacturer, text)) {
+        KX_LOG("Manufacturer String: %s\n", ToUtf8(text).c_str());
+    } else {
+        ++failures;
+        KX_LOG("Unable to read manufacturer string\n");
+    }
+    text.clear();
+    if (device->ReadString(HidString::Product, text)) {
+        KX_LOG("Product String: %s\n", ToUtf8(text).c_str());
+    } else {
+        ++failures;
+        KX_LOG("Unable to read product string\n");
+    }
+    text.clear();
+    if (device->ReadString(HidString::SerialNumber, text)) {
+        KX_LOG("Serial Number String: (%d) %s\n", text.empty() ? 0 : static_cast<int>(text[0]),
+               ToUtf8(text).c_str());
+    } else {
+        ++failures;
+        KX_LOG("Unable to read serial number string\n");
+    }
+    text.clear();
+    if (device->ReadString(HidString::Indexed1, text)) {
+        KX_LOG("Indexed String 1: %s\n", ToUtf8(text).c_str());
+    } else {
+        ++failures;
+        KX_LOG("Unable to read indexed string 1\n");
+    }
+
+    if (failures >= 3) {
+        KX_LOG("read HID info error, unable open device correctly\n");
+        const HidOpenError error =
+            device->OpenError() == HidOpenError::NoPermission ? HidOpenError::NoPermission
+                                                               : HidOpenError::DescriptorsFailed;
+        if (error == HidOpenError::NoPermission)
+            KX_LOG("the amplifier is plugged in but its hidraw node cannot be opened: permission denied "
+                   "(install the udev rule)\n");
+        device->Close();   // the handle we got is not kept, so it must not leak
+        lastOpenError_.store(error);
+        return false;
+    }
+    if (!device->SetNonBlocking(true))
+        KX_LOG("hid_set_nonblocking failed: %s\n", device->ErrorText().c_str());
+
+    device_ = std::move(device);
+    writeBusy_.store(0);
+    lastOpenError_.store(HidOpenError::None);
+    open_.store(true);
+    return true;
+}
+
+void DeviceLink::CloseHIDDevice(bool sayGoodbye)
+{
+    if (!open_.load())
+        return;
+    closers_.fetch_add(1);
+    exchange_.WakeWaiters();
+    const ExchangeLock::Result got = exchange_.Acquire(milliseconds(Effective(kReplyTimeoutMs)), kNoGiveUp);
+    closers_.fetch_sub(1);
+    if (got != ExchangeLock::Result::Acquired)
+        return;
+    ExchangeGuard guard(exchange_);
+    CloseLocked(sayGoodbye);
+}
+
+void DeviceLink::CloseLocked(bool sayGoodbye)
+{
+    if (!open_.load())
+        return;
+    if (sayGoodbye) {
+        const uint8_t goodbye = 0;
+        (void)WriteLocked(CMD_MCU, 31, OP_SET, &goodbye, 1);   // PC_Connect 0; no reply is read
+    }
+    open_.store(false);
+    exchange_.WakeWaiters();
+    device_->Close();
+    device_.reset();
+    writeBusy_.store(0);
+    KX_LOG("CloseHIDDevice!\n");
+}
+
+bool DeviceLink::SendCtrlCommand(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
+                                 bool immediately, int timeoutMs)
+{
+    if (immediately)
+        return Exchange(type, subcmd, optype, data, n, timeoutMs);
+    if (!queueEnabled_.load())
+        return false;
+    CommandRecord record{type, subcmd, optype, std::vector<uint8_t>(data, data + n)};
+    queue_.Push(std::move(record));
+    return true;
+}
+
+bool DeviceLink::Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n, int timeoutMs)
+{
+    KX_LOG("SendCtrlCommand timestart = %ld\n", TickMs());
+    if (!open_.load())
+        return false;
+    const int readMs = timeoutMs > 0 ? Effective(timeoutMs) : 0;
+    // The write itself is bounded by the device; a little margin covers it.
+    const milliseconds holdFor(readMs + kReadSliceMs + 100);
+    switch (exchange_.Acquire(holdFor, milliseconds(Effective(kWriteWaitMs)),
+                              [this] { return !open_.load() || closers_.load() > 0; })) {
+    case ExchangeLock::Result::Acquired: break;
+    case ExchangeLock::Result::TimedOut: KX_LOG("time out, break out send cmd!\n"); return false;
+    case ExchangeLock::Result::Cancelled: KX_LOG("mHidHandle is NULL, break out send cmd!\n"); return false;
+    }
+    ExchangeGuard guard(exchange_);
+    if (!WriteLocked(type, subcmd, optype, data, n))
+        return false;
+    if (timeoutMs <= 0)
+        return true;
+    return ReadLocked(timeoutMs);
+}
+
+bool DeviceLink::WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n)
+{
+    KX_LOG("SendCtrlCommand Cmd:0x%02x, subcmd:0x%02x, optype:0x%02x, len:0x%02x\n", type, subcmd, optype,
+           static_cast<unsigned>(n));
+    Report report;
+    if (!EncodeFrame(type, subcmd, optype, data, n, report))
+        return false;
+    if (diaglog::IsOn()) {
+        KX_LOG("begain to write data to devices:\n");
+        KX_LOG("%s\n", HexBytes(report.data(), report.size(), "%02x ").c_str());
+    }
+    writeBusy_.store(1);
+    KX_LOG("set WRITE_ROPRT = TRUE\n");
+    if (!open_.load() || !device_) {
+        KX_LOG("mHidHandle is NULL, can't send cmd\n");
+        writeBusy_.store(0);
+        return false;
+    }
+    const int written = device_->Write(report.data(), report.size());
+    lastWriteTick_.store(TickMs());
+    writeBusy_.store(0);
+    const void *handle = device_.get();
+    if (written < 0) {
+        KX_LOG("Write HidDeviceObject = %p errot = %s\n", handle, device_->ErrorText().c_str());
+        return false;
+    }
+    KX_LOG("write data ok! HidDeviceObject = %p\n", handle);
+    return true;
+}
+
+bool DeviceLink::ReadHIDData(int timeoutMs)
+{
+    const milliseconds holdFor(Effective(timeoutMs) + kReadSliceMs + 100);
+    switch (exchange_.Acquire(holdFor, milliseconds(Effective(kWriteWaitMs)),
+                              [this] { return !open_.load() || closers_.load() > 0; })) {
+    case ExchangeLock::Result::Acquired: break;
+    case ExchangeLock::Result::TimedOut: KX_LOG("ReadHIDData: link busy, read skipped\n"); return false;
+    case ExchangeLock::Result::Cancelled:
+        KX_LOG("mHidHandle is NULL\n");
+        lastReadLength_.store(0);
+        return false;
+    }
+    ExchangeGuard guard(exchange_);
+    return ReadLocked(timeoutMs);
+}
+
+bool DeviceLink::ReadLocked(int timeoutMs)
+{
+    const auto start = Clock::now();
+    KX_LOG("ReadHIDData timestart = %ld\n", TickMs());
+    auto handleGone = [this] { return !open_.load() || !device_ || closers_.load() > 0; };
+    auto endNoHandle = [this] {
+        KX_LOG("mHidHandle is NULL\n");
+        lastReadLength_.store(0);
+        writeBusy_.store(0);
+        return false;
+    };
+    if (handleGone())
+        return endNoHandle();
+
+    const auto deadline = start + milliseconds(Effective(timeoutMs));
+    int n = 0;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        const int slice = static_cast<int>(std::max<long long>(0, std::min<long long>(left, kReadSliceMs)));
+        n = device_->ReadTimeout(receiveBuffer_.data(), kInputReportSize, slice);
+        if (handleGone())
+            return endNoHandle();
+        if (n > 0 || Clock::now() >= deadline)
+            break;
+        if (n < 0)   // a vanished device fails at once; do not spin flat out until the deadline
+            std::this_thread::sleep_for(milliseconds(1));
+    }
+    KX_LOG("ReadHIDData done timeend-timestart = %ld\n",
+           static_cast<long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count()));
+    KX_LOG("ReadHIDData NumberOfBytesRead = %d\n", n);
+    if (n <= 0) {
+        lastReadLength_.store(0);
+        return false;
+    }
+    const size_t count = std::min(static_cast<size_t>(n), receiveBuffer_.size());
+    lastReadLength_.store(static_cast<int>(count));
+    if (diaglog::IsOn())
+        KX_LOG("read data: %s\n", HexBytes(receiveBuffer_.data(), count, "%02x ").c_str());
+    for (size_t i = 0; i < count; ++i)
+        ring_.Put(receiveBuffer_[i]);
+    while (!ring_.Empty())
+        parser_.Feed(ring_.Take());
+    return true;
+}
+
+void DeviceLink::WorkerLoop()
+{
+    KX_LOG("McuCmdThread start\n");
+    while (workerRunning_.load()) {
+        std::optional<CommandRecord> record = queue_.PopFor(milliseconds(kWorkerPollMs));
+        if (!record)
+            continue;
+        LogCommand("get mcmd", *record);
+        (void)Exchange(record->type, record->subcmd, record->optype, record->payload.data(), record->payload.size(),
+                       kReplyTimeoutMs);
+    }
+    for (CommandRecord &record : queue_.TakeAll())
+        LogCommand("get mcmd", record);   // discarded unsent; the record frees its payload
+    KX_LOG("McuCmdThread end\n");
+}
+
+} // namespace kx
