@@ -1,0 +1,99 @@
+#include "ui/menu_wnd.h"
+
+#include "app/diag_log.h"
+#include "ui/messages.h"
+#include "ui/resource_manager.h"
+#include "ui/skin_loader.h"
+#include "ui/skin_pass.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace kx {
+
+CMenuWnd::CMenuWnd() = default;
+CMenuWnd::~CMenuWnd() = default;
+
+bool CMenuWnd::Init(WindowHandle owner, const QString &layoutFile)
+{
+    owner_ = owner;
+    menu_.reset();
+    QByteArray bytes;
+    if (!ResourceManager::Instance().ReadFile(layoutFile, bytes))
+        return false;
+    SkinLoader loader(nullptr);
+    QWidget *root = loader.LoadBytes(bytes, nullptr);
+    auto *menu = qobject_cast<QMenu *>(root);
+    if (!menu) {
+        KX_LOG("menu layout %s has no menu at its root\n", qUtf8Printable(layoutFile));
+        delete root;
+        return false;
+    }
+    menu_.reset(menu);
+    TranslateTree(menu);
+    QObject::connect(menu, &QMenu::triggered, menu, [this](QAction *a) { OnTriggered(a); });
+    return true;
+}
+
+QAction *CMenuWnd::FindItem(const QString &name) const
+{
+    if (!menu_)
+        return nullptr;
+    return menu_->findChild<QAction *>(name);
+}
+
+void CMenuWnd::SetItemVisible(const QString &name, bool visible)
+{
+    if (QAction *a = FindItem(name))
+        a->setVisible(visible);
+}
+
+void CMenuWnd::SetItemEnabled(const QString &name, bool enabled)
+{
+    if (QAction *a = FindItem(name))
+        a->setEnabled(enabled);
+}
+
+void CMenuWnd::SetItemChecked(const QString &name, bool checked)
+{
+    if (QAction *a = FindItem(name)) {
+        a->setCheckable(true);
+        a->setChecked(checked);
+    }
+}
+
+void CMenuWnd::Popup(const QPoint &globalPos, Qt::Alignment alignment)
+{
+    if (!menu_)
+        return;
+    const QSize size = menu_->sizeHint();
+    QPoint at = globalPos;
+    if (alignment & Qt::AlignRight)
+        at.rx() -= size.width();
+    else if (alignment & Qt::AlignHCenter)
+        at.rx() -= size.width() / 2;
+    if (alignment & Qt::AlignBottom)
+        at.ry() -= size.height();
+    else if (alignment & Qt::AlignVCenter)
+        at.ry() -= size.height() / 2;
+    menu_->popup(at);
+}
+
+void CMenuWnd::Close()
+{
+    if (menu_)
+        menu_->close();
+}
+
+void CMenuWnd::OnTriggered(QAction *action)
+{
+    auto record = std::make_unique<MenuClickRecord>();
+    record->szName = action->objectName();
+    record->szUserData = action->property("userdata").toString();
+    record->szText = action->text();
+    record->bChecked = action->isChecked() ? 1 : 0;
+    if (!PostMessage(owner_, WM_MENU_CLICK, 0, reinterpret_cast<intptr_t>(action), std::move(record)))
+        KX_LOG("menu click %s: owner window is gone\n", qUtf8Printable(action->objectName()));
+}
+
+} // namespace kx
