@@ -78,6 +78,98 @@ public:
     int LastReadLength() const { return lastReadLength_.load(); }
 
     // --- command catalogue ---
+    // One method per command, named after it (queries as Get_...). Writes
+    // with `immediately` false are queued for the worker (dropped while the
+    // queue is disabled); all others exchange at once with the command's
+    // reply time-out. False: not sent, or no reply arrived.
+    // Lists of a range hold one value per channel first..last; `pairs`
+    // holds pairCount (from, to) byte pairs.
+    // --- DSP (type 1) ---
+    [[nodiscard]] bool DSP_SOURCE_SWITCH(uint8_t sourceCode, bool immediately);
+    [[nodiscard]] bool Get_Source();
+    [[nodiscard]] bool DSP_VOLUME(int gainDb, bool immediately);
+    [[nodiscard]] bool Get_Volume();
+    [[nodiscard]] bool Get_SubVolume();
+    [[nodiscard]] bool DSP_MUTE(uint8_t mute, bool immediately);
+    [[nodiscard]] bool Get_Mute();
+    [[nodiscard]] bool DSP_FILTER(uint8_t scene, uint8_t source, uint8_t channel, uint8_t filter,
+                                  uint8_t type, uint16_t frequency, uint8_t slope, bool immediately);
+    [[nodiscard]] bool Get_Filter(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    [[nodiscard]] bool DSP_EQ_CH(uint8_t scene, uint8_t source, uint8_t channel, uint8_t band,
+                                 uint16_t frequency, float q, float gainDb, bool immediately);
+    [[nodiscard]] bool Get_EQ(uint8_t scene, uint8_t source, uint8_t channel, uint8_t firstBand,
+                              uint8_t lastBand);
+    [[nodiscard]] bool DSP_DELAY_CH(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
+                                    const float *delaysMs, bool immediately);
+    [[nodiscard]] bool Get_Delay(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    // `attenuationDb` is m = -trim; the hundredths byte follows State().trim_two_byte.
+    [[nodiscard]] bool DSP_TRIM_CH(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
+                                   const float *attenuationDb, bool immediately);
+    [[nodiscard]] bool Get_Trim(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    [[nodiscard]] bool DSP_MUTE_CH(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
+                                   const uint8_t *mutes, bool immediately);
+    [[nodiscard]] bool Get_Mute_Ch(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    [[nodiscard]] bool DSP_PHASE_CH(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
+                                    const uint8_t *phases, bool immediately);
+    [[nodiscard]] bool Get_Phase(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    // Mask width follows State().mix_format.
+    [[nodiscard]] bool DSP_MIX_CH(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
+                                  const uint16_t *inputMasks, bool immediately);
+    [[nodiscard]] bool Get_Mix_Ch(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    [[nodiscard]] bool DSP_CH_TYPE(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
+                                   const uint8_t *roles, bool immediately);
+    [[nodiscard]] bool Get_CH_Type(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    [[nodiscard]] bool DSP_CH_LINK(uint8_t scene, uint8_t link, const uint8_t *pairs, size_t pairCount,
+                                   bool immediately);
+    [[nodiscard]] bool Get_CH_Link(uint8_t scene);
+    [[nodiscard]] bool DSP_CH_LOCK(uint8_t scene, uint8_t lock, bool immediately);
+    [[nodiscard]] bool Get_CH_Lock(uint8_t scene);
+    [[nodiscard]] bool DSP_EQ_RESET(uint8_t scene, uint8_t source, const uint8_t *channels, size_t count,
+                                    bool immediately);
+    [[nodiscard]] bool DSP_EQ_BYPASS(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
+                                     const uint8_t *bypass, bool immediately);
+    [[nodiscard]] bool Get_PEQ_Bypass(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    [[nodiscard]] bool INPUT_CH_PHASE(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
+                                      const uint8_t *phases, bool immediately);
+    [[nodiscard]] bool DSP_INPUT_MIX_CH_TRIM(uint8_t scene, uint8_t source, uint8_t inChannel,
+                                             uint8_t firstOut, uint8_t lastOut, const uint8_t *levels,
+                                             bool immediately);
+    [[nodiscard]] bool Get_Input_Mix_CH_Trim(uint8_t scene, uint8_t source, uint8_t inChannel,
+                                             uint8_t firstOut, uint8_t lastOut);
+    [[nodiscard]] bool Get_Ch_Solo(uint8_t scene, uint8_t source, uint8_t first, uint8_t last);
+    [[nodiscard]] bool Get_Spk_Config();
+    [[nodiscard]] bool DSP_AMP_MUTE(uint8_t mute, bool immediately);
+    [[nodiscard]] bool Get_Amp_Mute();
+    [[nodiscard]] bool DSP_MEM_DATA(uint32_t address, uint32_t word, bool immediately);
+    [[nodiscard]] bool Get_Mem_Data(uint32_t address);
+    [[nodiscard]] bool DSP_REM_OUT(uint8_t remOut1, uint8_t remOut2, bool immediately);
+    [[nodiscard]] bool Get_Rem_Out();
+    [[nodiscard]] bool DSP_CROSS_SOURCE_MIX(uint8_t scene, uint8_t source, uint8_t channel,
+                                            uint8_t viceSource, uint8_t viceChannel, uint8_t viceGain,
+                                            bool immediately);
+    [[nodiscard]] bool Get_Cross_Source_Mix(uint8_t scene, uint8_t source, uint8_t channel);
+    [[nodiscard]] bool DSP_SPK_OHM(uint8_t selector, bool immediately);
+    [[nodiscard]] bool Get_Spk_Ohm();
+    [[nodiscard]] bool DSP_OUPUT_BRIDGE(uint8_t scene, uint8_t source, const uint8_t *bridges, size_t count,
+                                        bool immediately);
+    [[nodiscard]] bool Get_Output_Bridge(uint8_t scene, uint8_t source, uint8_t count);
+
+    // --- stored scenes (type 2), scene numbers 1..10 ---
+    [[nodiscard]] bool SaveScene(uint8_t scene, uint8_t immediately);
+    [[nodiscard]] bool ReadScene(uint8_t fromScene, uint8_t toScene);
+    [[nodiscard]] bool DeleteScene(uint8_t scene);
+    [[nodiscard]] bool SetSceneName(uint8_t scene, const uint8_t *name, size_t length);
+    [[nodiscard]] bool Get_Scene_Name(uint8_t scene);
+    [[nodiscard]] bool Get_Scene_Id();
+    [[nodiscard]] bool Get_Valid_Scenes();
+
+    // --- MCU (type 3) ---
+    [[nodiscard]] bool Hand_Connect();
+    [[nodiscard]] bool PC_Connect(uint8_t on);
+    [[nodiscard]] bool Factory_Reset();
+    [[nodiscard]] bool Set_Acc(int delay, bool immediately);
+    [[nodiscard]] bool Get_Acc();
+
     // --- end of command catalogue ---
 
 private:
