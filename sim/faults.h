@@ -1,0 +1,20 @@
+#pragma once
+// Faults the simulated amplifier can be told to show. Counters apply to the
+// next N reply frames (or written reports) and count down; a large N means
+// "always".
+namespace kx::sim {
+
+struct SimFaults {
+    int writeLatencyMs = 1;        // per report written (USB full-speed interrupt endpoint: 1 ms polls)
+    int readLatencyMs = 1;         // before each reply report can be read
+    int dropReplies = 0;           // reply frames that never come
+    int corruptChecksums = 0;      // reply frames whose checksum byte is wrong
+    int splitReplies = 0;          // reply frames cut over two reports
+    int noiseBytes = 0;            // junk bytes in front of every reply frame
+    int unplugAfterWrites = -1;    // >= 0: unplug when that many more reports have been written,
+                                   // after taking the command and before answering it
+    bool denyPermission = false;   // present, but opening fails as for a node without access rights
+    bool failDescriptorStrings = false;   // every descriptor string read fails
+};
+
+} // namespace kx::sim

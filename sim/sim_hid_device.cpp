@@ -1,0 +1,84 @@
+#include "sim/sim_hid_device.h"
+
+#include "sim/sim_amplifier.h"
+
+namespace kx::sim {
+
+SimHidDevice::SimHidDevice(std::shared_ptr<SimulatedAmplifier> amplifier) : amplifier_(std::move(amplifier)) {}
+
+SimHidDevice::~SimHidDevice()
+{
+    Close();
+}
+
+bool SimHidDevice::Open(uint16_t vendorId, uint16_t productId)
+{
+    if (vendorId != 0x0483 || productId != 0x5750) {
+        openError_ = HidOpenError::NotFound;
+        errorText_ = "No HID devices with requested VID/PID found in the system.";
+        return false;
+    }
+    if (!amplifier_->OpenHandle(generation_, openError_)) {
+        errorText_ = openError_ == HidOpenError::NoPermission
+                         ? "Permission denied"
+                         : "No HID devices with requested VID/PID found in the system.";
+        return false;
+    }
+    closed_.store(false);
+    open_.store(true);
+    errorText_.clear();
+    return true;
+}
+
+bool SimHidDevice::ReadString(HidString which, std::wstring &out)
+{
+    if (!open_.load() || amplifier_->DescriptorStringsFail())
+        return false;
+    switch (which) {
+    case HidString::Manufacturer: out = L"KX Audio"; return true;
+    case HidString::Product: out = L"KOV 4.8pin DSP"; return true;
+    case HidString::SerialNumber: out = L"SIM000001"; return true;
+    case HidString::Indexed1: break;   // as on hidraw: not supported
+    }
+    errorText_ = "hid_get_indexed_string: not supported by hidraw";
+    return false;
+}
+
+bool SimHidDevice::SetNonBlocking(bool)
+{
+    return open_.load();
+}
+
+int SimHidDevice::Write(const uint8_t *report, size_t length)
+{
+    if (!open_.load() || closed_.load()) {
+        errorText_ = "device not open";
+        return -1;
+    }
+    const int result = amplifier_->WriteReport(generation_, report, length);
+    if (result < 0)
+        errorText_ = "Input/output error: the device was disconnected";
+    return result;
+}
+
+int SimHidDevice::ReadTimeout(uint8_t *buffer, size_t length, int timeoutMs)
+{
+    if (!open_.load() || closed_.load()) {
+        errorText_ = "device not open";
+        return -1;
+    }
+    const int result = amplifier_->ReadReport(generation_, closed_, buffer, length, timeoutMs);
+    if (result < 0)
+        errorText_ = "Input/output error: the device was disconnected";
+    return result;
+}
+
+void SimHidDevice::Close()
+{
+    if (!open_.exchange(false))
+        return;
+    closed_.store(true);
+    amplifier_->HandleClosed();
+}
+
+} // namespace kx::sim
