@@ -136,6 +136,9 @@ public:
         if (e->type() != QEvent::Paint)
             return false;
         auto *w = static_cast<QWidget *>(o);
+        // A selected SButton draws its selected look itself.
+        if (w->property("selected").toBool())
+            return false;
         if (auto *button = qobject_cast<QAbstractButton *>(w))
             return PaintButton(button);
         const QPixmap bk = Pixmap(w, "bkimage");
