@@ -71,7 +71,7 @@ void LogCommand(const char *prefix, const CommandRecord &record)
 
 } // namespace
 
-DeviceLink::DeviceLink(LinkOptions options) : options_(std::move(options)), parser_(nullptr)
+DeviceLink::DeviceLink(LinkOptions options) : options_(std::move(options)), parser_(&decoder_)
 {
     worker_ = std::thread([this] { WorkerLoop(); });
     pthread_setname_np(worker_.native_handle(), "McuCmdThread");
@@ -102,7 +102,7 @@ void DeviceLink::SetFrameSink(FrameSink *sink)
     if (exchange_.Acquire(milliseconds(0), kNoGiveUp) != ExchangeLock::Result::Acquired)
         return;
     ExchangeGuard guard(exchange_);
-    parser_.SetSink(sink);
+    parser_.SetSink(sink ? sink : &decoder_);
 }
 
 bool DeviceLink::Open()

@@ -14,6 +14,7 @@
 #include "link/frame.h"
 #include "link/frame_parser.h"
 #include "link/link_windows.h"
+#include "link/reply_decoder.h"
 #include "platform/hid/hid_device.h"
 
 #include <atomic>
@@ -72,7 +73,9 @@ public:
     DeviceState &State() { return state_; }
     const DeviceState &State() const { return state_; }
     LinkWindows &Windows() { return windows_; }
-    // Receiver of decoded frames (null: frames are only logged).
+    ReplyDecoder &Decoder() { return decoder_; }
+    // Diverts the parsed frames from the reply decoder (tests watch them so);
+    // null gives them back to the decoder.
     void SetFrameSink(FrameSink *sink);
 
     int LastReadLength() const { return lastReadLength_.load(); }
@@ -185,6 +188,7 @@ private:
     LinkOptions options_;
     DeviceState state_;
     LinkWindows windows_;
+    ReplyDecoder decoder_{state_, windows_};
 
     std::atomic<bool> workerRunning_{true};
     std::atomic<bool> queueEnabled_{false};
