@@ -67,8 +67,6 @@ void ParameterSet::Reset()
         (void)ResetBands(c);
     }
 
-    hpWork.fill(0.0);
-    lpWork.fill(0.0);
     for (int c = 0; c < kOutputCount; ++c) {
         curveX[c].fill(0.0);
         curveY[c].fill(0.0);

@@ -92,9 +92,7 @@ public:
 
     Row<Row<EqBand, kMaxBands>, kOutputCount> bands{};  // row c belongs to output c
 
-    // Response computation: scratch curves and, per output, the grid and the total level in dB.
-    Curve hpWork{};
-    Curve lpWork{};
+    // Response of each output, as last computed: the frequency grid and the total level in dB.
     Row<Curve, kOutputCount> curveX{};
     Row<Curve, kOutputCount> curveY{};
 };
