@@ -1,19 +1,69 @@
-// Placeholder entry point until the windows exist: starts the log as the
-// panel will and exits.
+// Entry point: command line, log, skin, main window, event loop.
 #include "app/diag_log.h"
+#include "app/main_wnd.h"
+#include "app/startup.h"
+#include "platform/qt/close_signals.h"
+#include "platform/qt/settings.h"
+#include "ui/embedded_skin.h"
+#include "ui/language_manager.h"
+#include "ui/resource_manager.h"
 
-#include <filesystem>
+#include <QApplication>
+#include <QDir>
+#include <clocale>
+#include <cstdio>
 
-int main()
+int main(int argc, char **argv)
 {
-    namespace fs = std::filesystem;
-    if (fs::exists("savelog.ini")) {
-        diaglog::Start((fs::current_path() / "save.log").string());
-        KX_LOG("MODEL_NAME: %s\n", "KOV 4.8pin DSP");
-        KX_LOG("MODEL_ID: %d\n", 92);
-        KX_LOG("VERSION: %s\n", "v6.7.94");
-        KX_LOG("INNER_FW: %d, %d\n", 1, 41);
+    using namespace kx;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const CommandLine cl = ParseCommandLine(args);
+    switch (cl.action) {
+    case CommandLine::Action::Help:
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("%s\n", VersionText().c_str());
+        return 0;
+    case CommandLine::Action::Usage:
+        std::fprintf(stderr, "%s\n", UsageLine().c_str());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
     }
+
+    StartLogIfMarked(QDir::currentPath().toStdString());
+
+    QApplication app(argc, argv);
+    // QApplication switched to the user's locale; texts, logs and files use a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+
+    MainWndOptions options;
+    options.demo = cl.demo;
+    Settings settings(options.settingsPath);
+
+    // A missing or empty skin is no error: the window then has no layout.
+    const EmbeddedBlob skin = EmbeddedSkin();
+    if (skin.size != 0) {
+        const QString password = settings.ReadString(kSkinPasswordKey, kDefaultSkinPassword);
+        if (!ResourceManager::Instance().LoadSkin(QByteArray::fromRawData(skin.data, qsizetype(skin.size)), password))
+            KX_LOG("skin not loaded\n");
+    }
+    LanguageManager::Instance().SetFileReader(
+        [](const QString &name, QByteArray &out) { return ResourceManager::Instance().ReadFile(name, out); });
+
+    int rc = 0;
+    {
+        CMainWnd wnd(options);
+        if (wnd.CreateMainWindow()) {
+            if (!InstallCloseSignals([&wnd] { wnd.CloseLikeCloseButton(); }))
+                KX_LOG("SIGINT/SIGTERM will end the panel without its goodbye\n");
+            if (!wnd.IsSecondInstance())
+                wnd.show();
+            rc = app.exec();
+        }
+    }
+    (void)rc;  // the panel's exit code is always 0
     diaglog::Close();
     return 0;
 }

@@ -1,0 +1,67 @@
+#include "app/startup.h"
+
+#include "app/diag_log.h"
+#include "app/product.h"
+
+#include <filesystem>
+
+namespace kx {
+
+CommandLine ParseCommandLine(const std::vector<std::string> &args)
+{
+    CommandLine cl;
+    for (const std::string &a : args) {
+        if (a == "--demo") {
+            cl.demo = true;
+        } else if (a == "--help" || a == "-h") {
+            if (cl.action == CommandLine::Action::Run)
+                cl.action = CommandLine::Action::Help;
+        } else if (a == "--version") {
+            if (cl.action == CommandLine::Action::Run)
+                cl.action = CommandLine::Action::Version;
+        } else {
+            cl.action = CommandLine::Action::Usage;
+            cl.rejected = a;
+            return cl;
+        }
+    }
+    return cl;
+}
+
+std::string UsageLine()
+{
+    return "usage: kx-dsp-audio [--demo] [--help] [--version]";
+}
+
+std::string HelpText()
+{
+    return UsageLine() + "\n"
+           "Control panel for the " + std::string(kModelName) + " car-audio DSP amplifier (USB).\n"
+           "  --demo     run against the built-in simulated amplifier instead of USB\n"
+           "  --help     show this text and exit\n"
+           "  --version  show the program version and exit\n"
+           "A file \"savelog.ini\" in the current directory turns the diagnostic log \"save.log\" on.\n";
+}
+
+std::string VersionText()
+{
+    return std::string(kMainWindowTitle) + " " + kSoftwareVersion + " (" + kModelName + ", DSP firmware " +
+           std::to_string(kInnerFwMain) + "." + std::to_string(kInnerFwSlave) + ")";
+}
+
+bool StartLogIfMarked(const std::string &dir)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(fs::path(dir) / "savelog.ini", ec))
+        return false;
+    if (!diaglog::Start((fs::path(dir) / "save.log").string()))
+        return false;
+    KX_LOG("MODEL_NAME: %s\n", kModelName);
+    KX_LOG("MODEL_ID: %d\n", kModelId);
+    KX_LOG("VERSION: %s\n", kSoftwareVersion);
+    KX_LOG("INNER_FW: %d, %d\n", kInnerFwMain, kInnerFwSlave);
+    return true;
+}
+
+} // namespace kx

@@ -1,0 +1,27 @@
+#pragma once
+// The parts of start-up that need no window: command line, log start.
+#include <string>
+#include <vector>
+
+namespace kx {
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Usage };
+    Action action = Action::Run;
+    bool demo = false;        // run against the simulated amplifier
+    std::string rejected;     // the argument that made it Usage
+};
+
+// args without the program name.
+CommandLine ParseCommandLine(const std::vector<std::string> &args);
+
+// One line: "usage: kx-dsp-audio [--demo] [--help] [--version]".
+std::string UsageLine();
+std::string HelpText();
+std::string VersionText();
+
+// When "savelog.ini" exists in `dir`, starts the log on "<dir>/save.log"
+// and writes the product header lines. True when the log is on.
+bool StartLogIfMarked(const std::string &dir);
+
+} // namespace kx
