@@ -1,0 +1,81 @@
+#pragma once
+// The simulated amplifier with the whole command catalogue behind it.
+//
+// Every write is stored and acknowledged (OP_ACK, ACK_READY, echoing the
+// first data byte); every query is answered with an OP_UPDATE frame in the
+// layout the panel's decoders read. The scene byte of a DSP command selects
+// the live settings (0) or stored scene n (1..10); ReadScene and SaveScene
+// copy between them. Given a path, the state is loaded from that JSON file
+// and written back whenever stored scenes change and on destruction.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sim/amplifier_state.h"
+#include "sim/responder.h"
+
+namespace kx::sim {
+
+struct FullResponderConfig {
+    uint8_t model = 92;
+    uint8_t mainVersion = 1;
+    uint8_t slaveVersion = 41;
+    bool refuseHandshake = false;  // answer 0xF0: the MCU waits in its update mode
+    bool trimTwoByte = true;       // must match the panel's trimTwoByte
+    int mixFormat = 4;             // below 9: one-byte routing masks
+    std::string statePath;         // empty: nothing persists
+};
+
+class FullResponder : public Responder {
+public:
+    explicit FullResponder(FullResponderConfig config = {});
+    ~FullResponder() override;
+    FullResponder(const FullResponder &) = delete;
+    FullResponder &operator=(const FullResponder &) = delete;
+
+    std::vector<FrameBytes> Respond(uint8_t type, const uint8_t *payload, size_t payloadLength) override;
+
+    // A factory reset reboots the amplifier: `unplug` runs shortly after the
+    // reply has been queued, `plug` after `downTime`. Both run on a thread
+    // of the responder's own, never inside Respond (which the device calls
+    // under its lock).
+    void SetRebootHandlers(std::function<void()> unplug, std::function<void()> plug,
+                           std::chrono::milliseconds downTime = std::chrono::milliseconds(200));
+
+    void SetRefuseHandshake(bool refuse);
+    void SetModel(uint8_t model);
+    void SetFirmware(uint8_t mainVersion, uint8_t slaveVersion);
+
+    AmplifierState Snapshot() const;
+    void Replace(const AmplifierState &state);
+    // Last PC_Connect value.
+    bool PanelConnected() const;
+    // Writes the state file now (when a path was given).
+    [[nodiscard]] bool Save();
+
+private:
+    std::vector<FrameBytes> Dsp(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
+    std::vector<FrameBytes> Flash(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
+    std::vector<FrameBytes> Mcu(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
+    bool SaveLocked();
+    void RebootLoop();
+
+    FullResponderConfig config_;
+    mutable std::mutex mutex_;
+    AmplifierState state_;
+    bool panelConnected_ = false;
+
+    std::mutex rebootMutex_;
+    std::condition_variable rebootCv_;
+    std::function<void()> unplug_, plug_;
+    std::chrono::milliseconds downTime_{200};
+    bool rebootPending_ = false;
+    bool stopping_ = false;
+    std::thread rebooter_;
+};
+
+} // namespace kx::sim
