@@ -2,6 +2,28 @@
 
 namespace kx::sim {
 
+WireCapture::~WireCapture()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+bool WireCapture::StartFile(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "a");
+    if (!file)
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (file_)
+            std::fclose(file_);
+        file_ = file;
+        writer_ = StreamWriter(file);
+    }
+    Enable(true);
+    return true;
+}
+
 void WireCapture::Enable(bool on)
 {
     std::lock_guard lock(mutex_);

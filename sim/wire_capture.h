@@ -21,6 +21,11 @@ enum class WireDirection { Out, In };
 
 class WireCapture {
 public:
+    WireCapture() = default;
+    ~WireCapture();
+    WireCapture(const WireCapture &) = delete;
+    WireCapture &operator=(const WireCapture &) = delete;
+
     // Each line (with its newline) also goes to the writer when one is set,
     // e.g. one that appends to a file.
     using LineWriter = std::function<void(const std::string &line)>;
@@ -28,6 +33,9 @@ public:
     void Enable(bool on);
     bool Enabled() const;
     void SetWriter(LineWriter writer);
+    // Switches the capture on and appends every line to this file (the
+    // panel's demo mode offers it to users). False when it cannot be opened.
+    [[nodiscard]] bool StartFile(const std::string &path);
 
     void Record(WireDirection direction, const uint8_t *bytes, size_t length);
 
@@ -41,6 +49,7 @@ private:
     bool enabled_ = false;
     std::chrono::steady_clock::time_point start_{};
     LineWriter writer_;
+    std::FILE *file_ = nullptr;
     std::vector<std::string> lines_;
 };
 

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace kx::sim {
@@ -229,10 +232,17 @@ TEST_F(SimDeviceTest, ReadTimesOutWithZero)
 
 TEST_F(SimDeviceTest, CaptureLogsBothDirectionsOneLineEach)
 {
-    amp->Capture().Enable(true);
+    const std::string path = ::testing::TempDir() + "wire_capture.txt";
+    std::remove(path.c_str());
+    ASSERT_TRUE(amp->Capture().StartFile(path));
     (void)QueryVolume();
     const std::vector<std::string> lines = amp->Capture().Lines();
     ASSERT_EQ(lines.size(), 2u);
+    std::ifstream file(path);
+    std::stringstream written;
+    written << file.rdbuf();
+    EXPECT_EQ(written.str(), lines[0] + lines[1]);
+    std::remove(path.c_str());
     EXPECT_NE(lines[0].find("] OUT 00 aa 55 03 01 02 66 94 00"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("] IN  aa 55 04 01 02 dd 00 1c 00"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[0].front(), '[');
