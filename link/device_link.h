@@ -59,7 +59,7 @@ public:
     // report, on the calling thread under the exchange lock. True when the
     // write succeeded and (if a read was asked for) bytes arrived.
     // Otherwise: queue it for the worker; false when the queue is disabled
-    // (the command is dropped) or the link is closed.
+    // (the command is dropped). The worker waits kReplyTimeoutMs per reply.
     [[nodiscard]] bool SendCtrlCommand(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
                                        bool immediately = true, int timeoutMs = kReplyTimeoutMs);
     // Reads one report and feeds it to the parser. True when bytes arrived.
