@@ -19,7 +19,7 @@ QLabel[muted="true"] { color: #8a93a2; }
 QLabel[accent="true"] { color: %(accent)s; }
 QLabel[title="true"] { color: #f2f4f7; }
 QPushButton, QComboBox {
-  background: #262b33; border: 1px solid #3a414c; border-radius: 3px; padding: 0 4px; }
+  background: #262b33; border: 1px solid #3a414c; border-radius: 3px; padding: 0 2px; }
 QPushButton:hover, QComboBox:hover { border-color: #6b7486; }
 QPushButton:checked { background: %(accent)s; color: #14161a; border-color: %(accent)s; }
 QPushButton:disabled { color: #5c6370; background: #1d2127; border-color: #2a3039; }

@@ -248,7 +248,7 @@ TEXTS = {
     "update_fw_title": ("Firmware update", "固件升级", "Обновление прошивки"),
     "mcu_firmware": ("Firmware:", "固件：", "Прошивка:"),
     "factory_after_update": ("Restore factory settings after the update", "升级后恢复出厂设置",
-                             "Сбросить к заводским настройкам после обновления"),
+                             "Заводские настройки после обновления"),
     "begin_update": ("Start update", "开始升级", "Обновить"),
     "update": ("Update", "升级", "Обновить"),
     "browse": ("Browse…", "浏览…", "Обзор…"),
@@ -297,7 +297,7 @@ for p in range(4):
 for i in range(1, 11):
     TEXTS["scene_row_%d" % i] = ("Scene %d" % i, "场景 %d" % i, "Сцена %d" % i)
 for i in range(1, 9):
-    TEXTS["slope_%d" % i] = ("%d dB/oct" % (6 * i), "%d dB/倍频程" % (6 * i), "%d дБ/окт" % (6 * i))
+    TEXTS["slope_%d" % i] = ("%d dB/oct" % (6 * i), "%ddB/倍频程" % (6 * i), "%d дБ/окт" % (6 * i))
 for src, en, cn, ru, n in (("opt", "Optical", "光纤", "Оптика", 2), ("bt", "Bluetooth", "蓝牙", "Bluetooth", 2),
                            ("aux", "AUX", "AUX", "AUX", 2), ("hi", "High level", "高电平", "Высокий", 4),
                            ("udp", "UDP", "UDP", "UDP", 2), ("scp", "SCP", "SCP", "SCP", 2)):

@@ -61,13 +61,13 @@ def main_ui():
     top.add(W("QLabel", "app_title", (38, 0, 136, 36),
               {"text": S("${app_title}"), "font": ("font", {"pointsize": 11, "bold": True})},
               {"title": "true"}))
-    top.add(button("btnConnect", (180, 6, 124, 24), "${btn_disconnected}", checkable=True))
-    top.add(button("btn_amp_onoff", (312, 6, 112, 24), "${amp_on}", True, True, kind="onoff"))
-    top.add(button("btn_rem_out1_onoff", (428, 6, 112, 24), "${rem_out1_on}", True, True, kind="onoff"))
-    top.add(button("btn_rem_out2_onoff", (544, 6, 112, 24), "${rem_out2_on}", True, True, kind="onoff"))
-    top.add(button("btn_2ohm_spk", (660, 6, 96, 24), "${btn_4ohm_spk}", True, kind="onoff"))
-    top.add(label("soft_version", (764, 2, 156, 16), "${soft_version}", LEFT, muted="true"))
-    top.add(hidden(label("inner_fw_version", (764, 18, 156, 16), "${inner_fw_version}", LEFT, muted="true")))
+    top.add(button("btnConnect", (180, 6, 120, 24), "${btn_disconnected}", checkable=True))
+    top.add(button("btn_amp_onoff", (304, 6, 116, 24), "${amp_on}", True, True, kind="onoff"))
+    top.add(button("btn_rem_out1_onoff", (424, 6, 104, 24), "${rem_out1_on}", True, True, kind="onoff"))
+    top.add(button("btn_rem_out2_onoff", (532, 6, 104, 24), "${rem_out2_on}", True, True, kind="onoff"))
+    top.add(button("btn_2ohm_spk", (640, 6, 108, 24), "${btn_4ohm_spk}", True, kind="onoff"))
+    top.add(label("soft_version", (756, 2, 162, 16), "${soft_version}", LEFT, muted="true"))
+    top.add(hidden(label("inner_fw_version", (756, 18, 162, 16), "${inner_fw_version}", LEFT, muted="true")))
     top.add(hidden(button("btn_debug", (922, 6, 40, 24), "${debug_btn}")))
     top.add(button("btn_scene", (966, 6, 98, 24), "${scene}"))
     top.add(button("btn_option", (1068, 6, 98, 24), "${option}"))
@@ -91,9 +91,9 @@ def main_ui():
     y = 240
     for side, x in (("hp", 4), ("lp", 336)):
         r.add(label("%s_label" % side, (x, y, 36, 24), "${%sf}" % side, RIGHT, accent="true"))
-        r.add(combo("%s_type" % side, (x + 40, y, 118, 24), FILTER_TYPES))
-        r.add(combo("%s_slop" % side, (x + 160, y, 92, 24), SLOPES))
-        r.add(edit("%s_freq" % side, (x + 254, y, 66, 24), "20Hz"))
+        r.add(combo("%s_type" % side, (x + 40, y, 116, 24), FILTER_TYPES))
+        r.add(combo("%s_slop" % side, (x + 158, y, 96, 24), SLOPES))
+        r.add(edit("%s_freq" % side, (x + 256, y, 64, 24), "20Hz"))
     r.add(label("editing_label", (664, y, 76, 24), "${editing_output}", RIGHT, muted="true"))
     r.add(W("QLabel", "label_channel_name", (744, y - 2, 80, 28),
             {"text": S("CH1"), "font": ("font", {"pointsize": 12, "bold": True}), "alignment": LEFT},
@@ -171,8 +171,8 @@ def channel_settings_ui():
         bg.add(slider("slider_ch_volume_%d" % c, (0, 0, 85, 16), -600, 0, 0, 5, False, c))
         bg.add(edit("edit_ch_volume_%d" % c, (0, 17, 85, 18), "0.0dB", c))
         r.add(bg)
-        r.add(label("delay_lable_%d" % c, (ix, 132, 58, 16), "${delay}", LEFT, muted="true", userdata=str(c)))
-        r.add(button("ch_show_%d" % c, (ix + 61, 132, 24, 16), "${show_curve_sym}", True, True, idx=c))
+        r.add(label("delay_lable_%d" % c, (ix, 132, 64, 16), "${delay}", LEFT, muted="true", userdata=str(c)))
+        r.add(button("ch_show_%d" % c, (ix + 65, 132, 20, 16), "${show_curve_sym}", True, True, idx=c))
         r.add(edit("edit_ch_delay_%d" % c, (ix, 150, 85, 18), "0.000 ms", c))
         r.add(hidden(slider("slider_ch_delay_%d" % c, (ix, 170, 85, 14), 0, 15000, 0, 21, False, c)))
         r.add(container("control_empty_%d" % c, (ix, 170, 85, 14), userdata=str(c)))
@@ -330,7 +330,7 @@ def update_fw_ui():
 
 
 def mixer_ui():
-    cells_x, cell_w, row_h = 296, 98, 83
+    cells_x, cell_w, row_h = 296, 100, 83
     w, h = cells_x + 8 * cell_w + 4, 64 + 6 * row_h + 4
     r = root_widget("mixerwnd", w, h, "mixerwnd")
     r.add(label("mixer_title", (14, 6, 270, 24), "${input_mixer}", LEFT, title="true"))
@@ -367,14 +367,14 @@ def mixer_ui():
                  {"userdata": str(row)}))
         sb.add(label("arrow_up_%d" % row, (8, 28, 14, 10), "${arrow_up_sym}", CENTER, muted="true",
                      userdata=str(row)))
-        sb.add(label("csm_gain_label_%d" % row, (2, 48, 52, 20), "${gain}", RIGHT, muted="true"))
-        sb.add(edit("csm_vice_gain_edit_%d" % row, (58, 48, 56, 20), "0dB", row))
+        sb.add(label("csm_gain_label_%d" % row, (2, 48, 62, 20), "${gain}", RIGHT, muted="true"))
+        sb.add(edit("csm_vice_gain_edit_%d" % row, (66, 48, 48, 20), "0dB", row))
         r.add(sb)
         for o in range(8):
             x = cells_x + o * cell_w
             box = frame("box_%d_%d" % (o, row), (x, y, cell_w - 4, 75), userdata=str(o))
-            box.add(button("box_enable_%d_%d" % (o, row), (6, 4, 42, 18), "${on}", True, idx=o, cls="QCheckBox"))
-            box.add(button("box_phase_%d_%d" % (o, row), (48, 4, 44, 18), "${phase_180}", True, idx=o,
+            box.add(button("box_enable_%d_%d" % (o, row), (4, 4, 42, 18), "${on}", True, idx=o, cls="QCheckBox"))
+            box.add(button("box_phase_%d_%d" % (o, row), (46, 4, 48, 18), "${phase_180}", True, idx=o,
                            cls="QCheckBox"))
             box.add(slider("box_volume_%d_%d" % (o, row), (6, 27, cell_w - 16, 18), 0, 100, 0, 1, False, o))
             box.add(edit("box_edit_%d_%d" % (o, row), (6, 49, cell_w - 16, 20), "-94dB", o))
@@ -420,10 +420,12 @@ def menu_file(root, title, entries):
         return "\n".join(out)
 
     xml = body(root, title, entries, 1)
+    # Actions belong to the top-level widget; the menus refer to them by name.
+    xml = xml[:xml.rindex(" </widget>")] + "".join(" " + a.replace("\n ", "\n  ") for a in actions) + " </widget>"
     return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<!-- Generated by tools/gen_skin_layouts.py -->\n"
-            "<ui version=\"4.0\">\n <class>%s</class>\n%s\n%s <resources/>\n <connections/>\n</ui>\n"
-            % (root, xml, "".join(actions)))
+            "<ui version=\"4.0\">\n <class>%s</class>\n%s\n <resources/>\n <connections/>\n</ui>\n"
+            % (root, xml))
 
 
 def option_menu():
