@@ -44,6 +44,11 @@ WindowImplBase::~WindowImplBase()
 {
     // No thread may queue to us past this point; queued events die with us.
     UnregisterWindow(handle_);
+    // Hiding during destruction moves the focus; the derived window that
+    // would hear about it is already gone.
+    delete notifier_;
+    notifier_ = nullptr;
+    created_ = false;
 }
 
 bool WindowImplBase::Create(QWidget *owner, const QString &title, int x, int y, int w, int h)
