@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "link/command_data.h"
@@ -79,7 +80,9 @@ SimBand FactoryBand(int band)
 
 FullResponder::FullResponder(FullResponderConfig config) : config_(std::move(config)), state_(AmplifierState::Defaults())
 {
-    if (!config_.statePath.empty()) {
+    // No file yet is a first start, not a fault.
+    std::error_code ec;
+    if (!config_.statePath.empty() && std::filesystem::exists(config_.statePath, ec)) {
         std::string error;
         if (!state_.LoadFile(config_.statePath, error))
             std::fprintf(stderr, "simulated amplifier: state file %s: %s (defaults used where missing)\n",
