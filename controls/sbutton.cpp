@@ -88,9 +88,17 @@ bool CSButtonUI::DrawImage(QPainter &p, const ImageRef &image, const QRect &dest
     return true;
 }
 
+bool CSButtonUI::HasSelectedLook() const
+{
+    return selBk_ != 0 || selText_ != 0 || selHotText_ != 0 || selFont_ >= 0 || !selImage_.IsEmpty() ||
+           !selHotImage_.IsEmpty() || !selPushedImage_.IsEmpty() || !selForeImage_.isEmpty() ||
+           (!strip_.isEmpty() && stripCount_ > 0);
+}
+
 void CSButtonUI::paintEvent(QPaintEvent *e)
 {
-    if (!selected_) {
+    // Without any selected attribute, selected looks like the stock button.
+    if (!selected_ || !HasSelectedLook()) {
         if (hotText_ != 0 && CurrentState() == State::Hot) {
             QPalette pal = palette();
             pal.setColor(QPalette::ButtonText, QColor::fromRgba(hotText_));

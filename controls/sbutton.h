@@ -22,6 +22,7 @@ class CSButtonUI : public QPushButton {
     Q_PROPERTY(QString selectedhottextcolor READ SelHotTextText WRITE SetSelHotTextText)
     Q_PROPERTY(QString hottextcolor READ HotTextText WRITE SetHotTextText)
     Q_PROPERTY(int selectedfont MEMBER selFont_)
+    Q_PROPERTY(bool selectedlook READ HasSelectedLook)
 public:
     // An image of the skin, optionally one part of it.
     struct ImageRef {
@@ -47,6 +48,8 @@ public:
     State CurrentState() const;
 
     quint32 SelectedBkColor() const { return selBk_; }
+    // Any selected attribute set: the selected state has a look of its own.
+    bool HasSelectedLook() const;
 
 protected:
     void paintEvent(QPaintEvent *e) override;

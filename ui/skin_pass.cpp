@@ -137,7 +137,7 @@ public:
             return false;
         auto *w = static_cast<QWidget *>(o);
         // A selected SButton draws its selected look itself.
-        if (w->property("selected").toBool())
+        if (w->property("selected").toBool() && w->property("selectedlook").toBool())
             return false;
         if (auto *button = qobject_cast<QAbstractButton *>(w))
             return PaintButton(button);
