@@ -1,0 +1,63 @@
+#include "app/diag_log.h"
+#include "app/startup.h"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+namespace kx {
+namespace {
+
+TEST(CommandLine, AcceptsOnlyItsOptions)
+{
+    using A = CommandLine::Action;
+    const struct {
+        std::vector<std::string> args;
+        A action;
+        bool demo;
+    } cases[] = {
+        {{}, A::Run, false},
+        {{"--demo"}, A::Run, true},
+        {{"--help"}, A::Help, false},
+        {{"--version"}, A::Version, false},
+        {{"--demo", "--version"}, A::Version, true},
+        {{"--demo", "--bogus"}, A::Usage, true},
+        {{"-platform"}, A::Usage, false},
+        {{"demo"}, A::Usage, false},
+        {{"--help", "x"}, A::Usage, false},
+    };
+    for (const auto &c : cases) {
+        const CommandLine cl = ParseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args);
+        EXPECT_EQ(cl.demo, c.demo) << testing::PrintToString(c.args);
+    }
+    EXPECT_EQ(ParseCommandLine({"--demo", "--bogus"}).rejected, "--bogus");
+    EXPECT_EQ(UsageLine().find('\n'), std::string::npos);
+}
+
+TEST(StartLog, MarkerFileStartsTheLogWithTheProductHeader)
+{
+    QTemporaryDir dir;
+    diaglog::SetConsoleEcho(false);
+    const std::string path = dir.path().toStdString();
+    EXPECT_FALSE(StartLogIfMarked(path));
+    EXPECT_FALSE(diaglog::IsOn());
+
+    std::ofstream(path + "/savelog.ini").close();
+    ASSERT_TRUE(StartLogIfMarked(path));
+    diaglog::Close();
+    std::ifstream in(path + "/save.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(std::regex_match(text.str(),
+                                 std::regex(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] MODEL_NAME: KOV 4\.8pin DSP\n)"
+                                            R"(\[\d\d:\d\d:\d\d\.\d\d\d\] MODEL_ID: 92\n)"
+                                            R"(\[\d\d:\d\d:\d\d\.\d\d\d\] VERSION: v6\.7\.94\n)"
+                                            R"(\[\d\d:\d\d:\d\d\.\d\d\d\] INNER_FW: 1, 41\n)")))
+        << text.str();
+}
+
+} // namespace
+} // namespace kx
