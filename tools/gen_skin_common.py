@@ -11,7 +11,7 @@ WARN = "#e5484d"
 
 THEME = """
 * { color: #d7dce3; }
-QWidget#%(root)s { background: #15181d; }
+QWidget#%(root)s { background: #15181d; border: 1px solid #2f3640; }
 QFrame[panel="true"] { background: #1c2027; border: 1px solid #2a3039; border-radius: 4px; }
 QFrame[accentframe="true"] { background: %(accent)s; border: none; }
 QLabel { background: transparent; }
@@ -50,11 +50,13 @@ QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %(ac
 QSlider { background: transparent; }
 QSlider::groove:horizontal { height: 4px; background: #3a414c; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %(accent)s; border-radius: 2px; }
+QSlider::add-page:horizontal { background: transparent; }
 QSlider::handle:horizontal { width: 8px; margin: -5px 0; background: #e6e9ee; border-radius: 2px; }
 QSlider::groove:vertical { width: 4px; background: #3a414c; border-radius: 2px; }
 QSlider::add-page:vertical { background: %(accent)s; border-radius: 2px; }
+QSlider::sub-page:vertical { background: transparent; }
 QSlider::handle:vertical { height: 8px; margin: 0 -5px; background: #e6e9ee; border-radius: 2px; }
-QSlider:disabled::handle { background: #464c56; }
+QSlider::handle:disabled { background: #464c56; }
 QProgressBar { background: #0e1013; border: 1px solid #3a414c; border-radius: 3px; text-align: center; }
 QProgressBar::chunk { background: %(accent)s; }
 QListWidget { background: #0e1013; border: 1px solid #3a414c; outline: none; }
@@ -102,6 +104,7 @@ def S(x):
 
 
 MONO = ("font", {"family": "DejaVu Sans Mono", "pointsize": 8})
+MONO_SMALL = ("font", {"family": "DejaVu Sans Mono", "pointsize": 7})
 RIGHT = ("set", "Qt::AlignRight|Qt::AlignVCenter")
 CENTER = ("set", "Qt::AlignCenter")
 LEFT = ("set", "Qt::AlignLeft|Qt::AlignVCenter")
@@ -186,10 +189,10 @@ def button(name, geo, text, checkable=False, checked=False, idx=None, kind=None,
     return W(cls, name, geo, props, dyn)
 
 
-def edit(name, geo, text="", idx=None, mono=True, align=RIGHT, maxlen=None, readonly=False):
+def edit(name, geo, text="", idx=None, mono=True, align=RIGHT, maxlen=None, readonly=False, small=False):
     props = {"text": S(text), "alignment": align}
     if mono:
-        props["font"] = MONO
+        props["font"] = MONO_SMALL if small else MONO
     if maxlen:
         props["maxLength"] = ("number", maxlen)
     if readonly:

@@ -92,6 +92,7 @@ TEXTS = {
     "outputs": ("Outputs", "输出通道", "Выходы"),
     "delay_unit": ("Delay unit", "延时单位", "Ед. задержки"),
     "input_mixer": ("Input mixer…", "输入混音…", "Микшер входов…"),
+    "input_mixer_title": ("Input mixer", "输入混音", "Микшер входов"),
     "delay": ("Delay", "延时", "Задержка"),
     "sync": ("Sync", "同步", "Синх"),
     "positive_phase": ("0°", "正相", "0°"),

@@ -31,7 +31,8 @@ CURVE_W = COL_W * 30
 
 def title_bar(root, w, title_name, title_text, close=True):
     """Dialog header: title label on the left, close button on the right."""
-    root.add(label(title_name, (14, 8, w - 60, 24), title_text, LEFT, title="true"))
+    root.add(W("QLabel", title_name, (14, 8, w - 60, 24),
+               {"text": S(title_text), "font": ("font", {"pointsize": 10, "bold": True})}, {"title": "true"}))
     if close:
         root.add(button("closebtn", (w - 34, 8, 24, 24), "${close_sym}", kind="flat"))
 
@@ -109,9 +110,9 @@ def main_ui():
         r.add(label(name, (2, yy, COL_X0 - 6, 18), text, RIGHT, muted="true"))
     for i in range(31):
         x = COL_X0 + COL_W * i
-        r.add(edit("eq_freq_%d" % i, (x + 1, 268, COL_W - 2, 18), str(BAND_FREQS[i]), i, align=CENTER))
-        r.add(edit("eq_q_%d" % i, (x + 1, 288, COL_W - 2, 18), "5.80", i, align=CENTER))
-        r.add(edit("eq_gain_%d" % i, (x + 1, 308, COL_W - 2, 18), "0.0", i, align=CENTER))
+        r.add(edit("eq_freq_%d" % i, (x + 1, 268, COL_W - 2, 18), str(BAND_FREQS[i]), i, align=CENTER, small=True))
+        r.add(edit("eq_q_%d" % i, (x + 1, 288, COL_W - 2, 18), "5.80", i, align=CENTER, small=True))
+        r.add(edit("eq_gain_%d" % i, (x + 1, 308, COL_W - 2, 18), "0.0", i, align=CENTER, small=True))
         r.add(slider("eq_slider_%d" % i, (x + COL_W // 2 - 9, 328, 18, 60), -120, 120, 0, 1, True, i))
         r.add(button("pt_enable_%d" % i, (x + COL_W // 2 - 8, 390, 16, 16), "", True, idx=i, cls="QCheckBox"))
 
@@ -235,8 +236,11 @@ def scene_profile_ui():
 
 
 def scene_listitem_ui():
+    # The dialog marks the current scene by colouring the row's background; the name
+    # sits on its own dark plate so it stays readable on that colour.
     r = W("QWidget", "listitem", (0, 0, 268, 30), {"font": ("font", {"family": "DejaVu Sans", "pointsize": 9})})
-    r.add(label("value", (8, 0, 252, 30), "", LEFT))
+    r.add(W("QLabel", "value", (4, 3, 260, 24),
+            {"text": S(""), "styleSheet": S("background: #1c2027; color: #e6e9ee; border-radius: 3px; padding-left: 6px;")}))
     return r
 
 
@@ -333,7 +337,8 @@ def mixer_ui():
     cells_x, cell_w, row_h = 296, 100, 83
     w, h = cells_x + 8 * cell_w + 4, 64 + 6 * row_h + 4
     r = root_widget("mixerwnd", w, h, "mixerwnd")
-    r.add(label("mixer_title", (14, 6, 270, 24), "${input_mixer}", LEFT, title="true"))
+    r.add(W("QLabel", "mixer_title", (14, 6, 270, 24),
+            {"text": S("${input_mixer_title}"), "font": ("font", {"pointsize": 10, "bold": True})}, {"title": "true"}))
     r.add(button("closebtn", (w - 32, 6, 24, 24), "${close_sym}", kind="flat"))
     for p in range(4):
         x = cells_x + 2 * p * cell_w + 24

@@ -150,15 +150,19 @@ void Scale(QWidget *root, double factor)
 {
     QList<QWidget *> all = root->findChildren<QWidget *>();
     all.prepend(root);
-    for (QWidget *w : all) {
+    // Read every font before changing any: an inherited font would otherwise be
+    // scaled twice, once through its parent and once on its own.
+    QList<QFont> fonts;
+    for (QWidget *w : all)
+        fonts << w->font();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QWidget *w = all[i];
         const QRect g = w->geometry();
         w->setGeometry(qRound(g.x() * factor), qRound(g.y() * factor), qRound(g.width() * factor),
                        qRound(g.height() * factor));
-        if (w->testAttribute(Qt::WA_SetFont) || w == root) {
-            QFont f = w->font();
-            f.setPointSizeF(f.pointSizeF() * factor);
-            w->setFont(f);
-        }
+        QFont f = fonts[i];
+        f.setPointSizeF(f.pointSizeF() * factor);
+        w->setFont(f);
     }
 }
 
@@ -174,7 +178,7 @@ void ApplyImages(QWidget *root, const QString &imageDir, int scalePercent)
         QString file = entry.mid(entry.lastIndexOf('/') + 1);
         if (scalePercent != 100)
             file.replace(ext, QString("@%1.png").arg(scalePercent));
-        w->setStyleSheet(QString("#%1 { border-image: url(%2/%3) 0 0 0 0 stretch stretch; }")
+        w->setStyleSheet(QString("#%1 { border-image: url(\"%2/%3\") 0 0 0 0 stretch stretch; }")
                              .arg(w->objectName(), imageDir, file));
     }
 }

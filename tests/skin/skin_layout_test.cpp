@@ -536,6 +536,12 @@ const struct { const char *control; std::vector<const char *> tokens; } kAlterna
     {"btn_bypass", {"${restore_eq}"}},
     {"btn_arg_eq", {"${peq_mode}"}},
     {"ch_phase_0", {"${reverse phase}"}},
+    // Edits: the longest values the program writes into them.
+    {"eq_freq_0", {"20000"}}, {"eq_q_0", {"9.00"}}, {"eq_gain_0", {"-12.0"}}, {"hp_freq", {"20000Hz"}},
+    {"lp_freq", {"20000Hz"}}, {"edit_main_volume", {"-60dB", "${off}"}}, {"edit_acc", {"60", "${off}"}},
+    {"edit_ch_volume_0", {"-59.5dB", "${off}"}}, {"edit_ch_delay_0", {"15.000 ms", "519 cm", "204 in"}},
+    {"spk_delay_1", {"15.000"}}, {"box_edit_0_0", {"-94dB"}}, {"csm_vice_gain_edit_0", {"-32dB"}},
+    {"addr_edit", {"0xffffffff"}}, {"data_edit", {"0xffffffff"}},
     {"ch_output_btn_0",
      {"${front_left_tweeter}", "${front_left_midrange}", "${front_left_woofer}", "${front_left_mid_twee}",
       "${front_left_mid_woof}", "${front_left_full}", "${front_right_tweeter}", "${front_right_midrange}",
@@ -552,7 +558,7 @@ int TextRoom(QWidget *w)
         return w->width() - 26;  // padding, border and the drop-down arrow
     if (w->inherits("QCheckBox") || w->inherits("QRadioButton"))
         return w->width() - 18;  // indicator and spacing
-    if (qobject_cast<QAbstractButton *>(w))
+    if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w))
         return w->width() - 6;  // padding and border
     return w->width();
 }
@@ -594,7 +600,7 @@ TEST(SkinLayouts, TranslatedTextsFitTheirControlsInEveryLanguage)
                 for (const auto &alt : kAlternateTexts)
                     if (w->objectName() == alt.control)
                         for (const char *t : alt.tokens)
-                            texts << lang.texts.value(t);
+                            texts << lang.texts.value(t, t);
                 for (const QString &t : texts) {
                     const std::string problem = TooLong(w, t);
                     EXPECT_TRUE(problem.empty()) << f << " " << layout << ": " << w->objectName().toStdString()
