@@ -113,12 +113,12 @@ bool DeviceLink::Open()
     if (open_.load())
         CloseLocked(false);
 
-    if (!options_.deviceFactory) {
+    std::unique_ptr<HidDevice> device = options_.deviceFactory ? options_.deviceFactory() : nullptr;
+    if (!device) {
         KX_LOG("unable to open device\n");
         lastOpenError_.store(HidOpenError::NotFound);
         return false;
     }
-    std::unique_ptr<HidDevice> device = options_.deviceFactory();
     if (!device->Open(kAmplifierVendorId, kAmplifierProductId)) {
         const HidOpenError error = device->OpenError();
         lastOpenError_.store(error);

@@ -28,7 +28,7 @@ std::string FindInaccessibleNode(uint16_t vendorId, uint16_t productId)
     std::string found;
     hid_device_info *list = hid_enumerate(vendorId, productId);
     for (hid_device_info *info = list; info; info = info->next) {
-        if (info->path && access(info->path, R_OK | W_OK) != 0 && errno == EACCES) {
+        if (info->path && access(info->path, R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
             found = info->path;
             break;
         }
