@@ -104,6 +104,15 @@ const Case kCases[] = {
              b.eqFactor = 2.0f;
          });
      }},
+    // Past the range of a double if multiplied out in one go.
+    {"31 equal boosts on one frequency",
+     [](ParameterSet &s) {
+         LoadBands(s, 0, [](int, EqBand &b) {
+             b.freq = 1000;
+             b.eqGain = 120.0f;
+             b.eqFactor = 4.0f;
+         });
+     }},
     {"factory set, role 22 crossover",
      [](ParameterSet &s) { s.channels[0].crossover = s.channels[6].crossover; }},
 };
