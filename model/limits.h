@@ -33,10 +33,6 @@ constexpr bool SameHalf(int a, int b)
     return (a < kFirstOutputOfSecondHalf) == (b < kFirstOutputOfSecondHalf);
 }
 
-} // namespace kx
-
-namespace kx {
-
 // Points of every response curve (frequency grid and levels).
 inline constexpr int kCurvePoints = 512;
 
