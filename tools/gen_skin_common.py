@@ -103,6 +103,7 @@ def S(x):
     return ("string", x)
 
 
+BODY_FONT = ("font", {"family": "DejaVu Sans", "pointsize": 8})
 MONO = ("font", {"family": "DejaVu Sans Mono", "pointsize": 8})
 MONO_SMALL = ("font", {"family": "DejaVu Sans Mono", "pointsize": 7})
 RIGHT = ("set", "Qt::AlignRight|Qt::AlignVCenter")
@@ -131,7 +132,13 @@ class W:
             x, y, w, h = self.geo
             out.append("%s <property name=\"geometry\"><rect><x>%d</x><y>%d</y><width>%d</width>"
                        "<height>%d</height></rect></property>" % (p, x, y, w, h))
-        for k, v in self.props.items():
+        props = dict(self.props)
+        # Every widget carries its own font: the display scale then resizes each
+        # font once, instead of relying on inheritance, which a style sheet on the
+        # window breaks for widgets already polished.
+        if "font" not in props:
+            props["font"] = BODY_FONT
+        for k, v in props.items():
             out.append("%s <property name=%s>%s</property>" % (p, quoteattr(k), _val(v)))
         for k, v in self.dyn.items():
             if not isinstance(v, tuple):

@@ -339,6 +339,23 @@ TEST(SkinLayouts, EveryWidgetSitsInsideItsParent)
     }
 }
 
+TEST(SkinLayouts, EveryWidgetSetsItsOwnFontSoTheDisplayScaleReachesIt)
+{
+    // The display scale resizes fonts that a widget sets itself; an inherited font
+    // under the window's style sheet would stay at 100 %.
+    for (const QString &entry : ReadResourceIndex().resources.values()) {
+        QString error;
+        std::unique_ptr<QWidget> root(LoadLayout(entry, nullptr, &error));
+        ASSERT_TRUE(root) << error.toStdString();
+        for (QWidget *w : root->findChildren<QWidget *>()) {
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && !w->isWindow()) {
+                EXPECT_TRUE(w->testAttribute(Qt::WA_SetFont))
+                    << entry.toStdString() << ": " << w->objectName().toStdString();
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- texts
 
 QStringList AllLayoutEntries()
@@ -356,6 +373,46 @@ std::set<QString> TokensIn(const QString &text)
     for (auto it = token.globalMatch(text); it.hasNext();)
         out.insert(it.next().captured(0));
     return out;
+}
+
+// Source text without comments, so a token named in a comment is not taken for one
+// the program shows.
+QString WithoutComments(const QString &src)
+{
+    QString out;
+    out.reserve(src.size());
+    enum { Code, Line, Block, Str, Chr } state = Code;
+    for (qsizetype i = 0; i < src.size(); ++i) {
+        const QChar c = src[i], n = i + 1 < src.size() ? src[i + 1] : QChar();
+        switch (state) {
+        case Code:
+            if (c == '/' && n == '/') { state = Line; ++i; continue; }
+            if (c == '/' && n == '*') { state = Block; ++i; continue; }
+            if (c == '"') state = Str;
+            if (c == '\'') state = Chr;
+            out += c;
+            break;
+        case Line:
+            if (c == '\n') { state = Code; out += c; }
+            break;
+        case Block:
+            if (c == '*' && n == '/') { state = Code; ++i; }
+            break;
+        case Str:
+        case Chr:
+            out += c;
+            if (c == '\\') { out += n; ++i; }
+            else if (c == (state == Str ? '"' : '\'')) state = Code;
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(SkinLanguages, CommentsAreLeftOutOfTheTokenScan)
+{
+    const auto t = TokensIn(WithoutComments("// \"${name}\"\nShow(\"${tips}\", \"http://x\"); /* ${a} */ Url(\"${b}\");"));
+    EXPECT_EQ(t, (std::set<QString>{"${tips}", "${b}"}));
 }
 
 // Tokens the program writes into message boxes and controls from its code.
@@ -445,7 +502,7 @@ TEST(SkinLanguages, EveryTokenOfLayoutsAndCodeIsDefinedInEveryLanguage)
         while (it.hasNext()) {
             QFile f(it.next());
             if (f.open(QIODevice::ReadOnly)) {
-                const auto t = TokensIn(QString::fromUtf8(f.readAll()));
+                const auto t = TokensIn(WithoutComments(QString::fromUtf8(f.readAll())));
                 used.insert(t.begin(), t.end());
             }
         }
