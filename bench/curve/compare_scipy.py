@@ -14,6 +14,7 @@ import json
 import os
 import subprocess
 import sys
+import time
 import timeit
 
 try:
@@ -55,19 +56,22 @@ def main():
         expected += np.where(power <= FLOOR_POWER, FLOOR_DB, 10.0 * np.log10(np.maximum(power, 1e-300)))
     worst_db = float(np.max(np.abs(expected - ours_db)))
 
-    # Speed: the best of several repetitions on both sides.
+    # Speed: process CPU time on both sides (the machine may be shared, and
+    # wall time then measures the neighbours), best of several repetitions.
     loops = 200
-    scipy_us = min(timeit.repeat(lambda: signal.sosfreqz(sos, worN=freqs, fs=FS), number=loops, repeat=7)) / loops * 1e6
+    scipy_us = min(timeit.repeat(lambda: signal.sosfreqz(sos, worN=freqs, fs=FS), number=loops, repeat=7,
+                                 timer=time.process_time)) / loops * 1e6
     run = subprocess.run([bench, "--benchmark_filter=^BM_OutputResponse$", "--benchmark_repetitions=7",
                           "--benchmark_format=json"], check=True, capture_output=True, text=True)
-    times = [b["real_time"] for b in json.loads(run.stdout)["benchmarks"]
-             if b.get("run_type") == "iteration" and b["time_unit"] == "ns"]
-    ours_us = min(times) / 1000.0
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}
+    times = [b["cpu_time"] * scale[b["time_unit"]] for b in json.loads(run.stdout)["benchmarks"]
+             if b.get("run_type") == "iteration"]
+    ours_us = min(times)
     ratio = scipy_us / ours_us
 
     print(f"sections: {len(sos)}, frequencies: {len(freqs)}")
-    print(f"scipy.signal.sosfreqz: {scipy_us:10.1f} us")
-    print(f"BM_OutputResponse:     {ours_us:10.1f} us")
+    print(f"scipy.signal.sosfreqz: {scipy_us:10.1f} us CPU")
+    print(f"BM_OutputResponse:     {ours_us:10.1f} us CPU")
     print(f"speed-up: {ratio:.1f}x (target {TARGET_RATIO:.0f}x)")
     print(f"largest difference from scipy per-section levels: {worst_db:.3g} dB")
     ok = ratio >= TARGET_RATIO and worst_db <= 1e-6
