@@ -6,7 +6,7 @@
 
 namespace kx {
 
-// Text of labels, buttons, edits, group boxes. A "${token}" is kept and
+// Text of labels, buttons, edits, group boxes. A token is kept and
 // shown translated, and shown again in a new language after a switch.
 void SetText(QWidget *w, const QString &text);
 // The text as set (a token stays a token); edits give what was typed.

@@ -1,5 +1,6 @@
 #pragma once
-// Interface languages: token "${name}" -> text of the current language.
+// Interface languages: a token (a name between "$" "{" and "}") -> the text
+// of the current language.
 // QtCore only; used from the GUI thread.
 #include <QByteArray>
 #include <QHash>

@@ -25,7 +25,7 @@ constexpr int kComboTokenRole = Qt::UserRole + 0x4b58;
 
 bool IsToken(const QString &s) { return s.contains(QLatin1String("${")); }
 
-// Translate each "${...}" in a text; a text is usually one whole token.
+// Translate each token in a text; a text is usually one whole token.
 QString TranslateText(const QString &text)
 {
     if (text.startsWith(QLatin1String("${")) && text.endsWith('}') && text.indexOf('}') == text.size() - 1)

@@ -10,7 +10,7 @@ inline constexpr const char *kTextTokenProperty = "kxTextToken";
 inline constexpr const char *kTitleTokenProperty = "kxTitleToken";
 inline constexpr const char *kWindowTitleTokenProperty = "kxWindowTitleToken";
 
-// Remembers every "${token}" text of the tree (widgets, combo items, menu
+// Remembers every token text of the tree (widgets, combo items, menu
 // actions) and shows its translation.
 void TranslateTree(QWidget *root);
 // Shows every remembered token again in the current language.
