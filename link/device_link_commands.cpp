@@ -14,14 +14,17 @@ namespace {
 bool Dispatch(DeviceLink &link, const CommandData &c, bool immediately)
 {
     if (!c.valid)
-        return false;
+        return false;  // the builder said why
     if (!c.readReply)
         return link.SendCtrlCommand(c.type, c.subcmd, c.optype, c.data.data(), c.length, true, 0);
     const bool queue = c.queueable && !immediately;
     const bool ok = link.SendCtrlCommand(c.type, c.subcmd, c.optype, c.data.data(), c.length, !queue,
                                          static_cast<int>(c.timeoutMs));
-    if (queue)
+    if (queue) {
         KX_LOG("%s enqueued %s\n", c.name, ok ? "succeed" : "failed");
+        if (!ok)
+            KX_LOG("%s free\n", c.name);
+    }
     return ok;
 }
 
