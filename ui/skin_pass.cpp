@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -22,6 +24,7 @@ namespace kx {
 namespace {
 
 constexpr int kComboTokenRole = Qt::UserRole + 0x4b58;
+constexpr const char *kShownTextProperty = "kxShownText";
 
 bool IsToken(const QString &s) { return s.contains(QLatin1String("${")); }
 
@@ -77,7 +80,7 @@ void RememberAndTranslate(QObject *o)
         current = button->text();
     else if (auto *action = qobject_cast<QAction *>(o))
         current = action->text();
-    const QString textToken = take(kTextTokenProperty, current);
+    const QString textToken = qobject_cast<QLineEdit *>(o) ? QString() : take(kTextTokenProperty, current);
     if (!textToken.isEmpty())
         ShowTokenText(o, textToken);
 
@@ -95,6 +98,21 @@ void RememberAndTranslate(QObject *o)
         const QString token = take(kTitleTokenProperty, group->title());
         if (!token.isEmpty())
             group->setTitle(TranslateText(token));
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(o)) {
+        // An edit shows a token only until someone types or sets a value:
+        // retranslate it only while it still shows the token's text.
+        QString token = edit->property(kTextTokenProperty).toString();
+        if (token.isEmpty() && IsToken(edit->text())) {
+            token = edit->text();
+            edit->setProperty(kTextTokenProperty, token);
+            edit->setProperty(kShownTextProperty, edit->text());
+        }
+        if (!token.isEmpty() && edit->text() == edit->property(kShownTextProperty).toString()) {
+            const QSignalBlocker block(edit);
+            edit->setText(TranslateText(token));
+            edit->setProperty(kShownTextProperty, edit->text());
+        }
     }
     if (auto *combo = qobject_cast<QComboBox *>(o)) {
         for (int i = 0; i < combo->count(); ++i) {

@@ -295,6 +295,19 @@ TEST_F(Toolkit, LanguageSwitchRetranslatesEveryText)
     LanguageManager::Instance().SetLanguage("en");
     w.GetPaintManager().NeedUpdate();
     EXPECT_EQ(greeting->text(), "Hello");
+
+    // An edit follows the language only while it still shows its token.
+    auto *edit = new QLineEdit(&w);
+    SetText(edit, "${hello}");
+    auto *typed = new QLineEdit(&w);
+    SetText(typed, "${hello}");
+    typed->setText("42");
+    LanguageManager::Instance().SetLanguage("ru");
+    w.GetPaintManager().NeedUpdate();
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Привет"));
+    EXPECT_EQ(typed->text(), "42");
+    LanguageManager::Instance().SetLanguage("en");
+    w.GetPaintManager().NeedUpdate();
     EXPECT_EQ(Find<QPushButton>(w, "closebtn")->text(), "first\nsecond");
 }
 
