@@ -1,0 +1,35 @@
+#include "control/equalizer_manager.h"
+
+#include "app/diag_log.h"
+
+namespace kx {
+
+EqualizerManager::EqualizerManager(LinkOptions linkOptions)
+    : link_(std::make_unique<DeviceLink>(std::move(linkOptions)))
+{
+    for (int i = 0; i < kSceneCount; ++i)
+        scenes_[static_cast<size_t>(i)].scene = static_cast<uint8_t>(i + 1);
+}
+
+EqualizerManager::~EqualizerManager() = default;
+
+void EqualizerManager::Init(CPaintManagerUI *pm, WindowHandle mainWindow)
+{
+    pm_ = pm;
+    mainWnd_ = mainWindow;
+    link_->Windows().main.store(mainWindow);
+}
+
+ParameterSet *EqualizerManager::SceneSet(int scene)
+{
+    if (scene < 1 || scene > kSceneCount)
+        return nullptr;
+    return &scenes_[static_cast<size_t>(scene - 1)];
+}
+
+ParameterSet *EqualizerManager::SetForScene(int scene)
+{
+    return scene == 0 ? &live_ : SceneSet(scene);
+}
+
+} // namespace kx
