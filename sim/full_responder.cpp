@@ -8,6 +8,7 @@
 #include "link/command_data.h"
 #include "link/frame.h"
 #include "sim/reply_frame.h"
+#include "sim/sim_amplifier.h"
 
 namespace kx::sim {
 namespace {
@@ -88,17 +89,20 @@ FullResponder::FullResponder(FullResponderConfig config) : config_(std::move(con
             std::fprintf(stderr, "simulated amplifier: state file %s: %s (defaults used where missing)\n",
                          config_.statePath.c_str(), error.c_str());
     }
-    rebooter_ = std::thread([this] { RebootLoop(); });
+    rebooter_ = std::thread(RebootLoop, reboot_);
 }
 
 FullResponder::~FullResponder()
 {
     {
-        std::lock_guard lock(rebootMutex_);
-        stopping_ = true;
+        std::lock_guard lock(reboot_->mutex);
+        reboot_->stopping = true;
     }
-    rebootCv_.notify_all();
-    rebooter_.join();
+    reboot_->cv.notify_all();
+    if (rebooter_.get_id() == std::this_thread::get_id())
+        rebooter_.detach();  // destroyed from a reboot handler: the thread ends on its own
+    else
+        rebooter_.join();
     std::lock_guard lock(mutex_);
     (void)SaveLocked();
 }
@@ -106,10 +110,10 @@ FullResponder::~FullResponder()
 void FullResponder::SetRebootHandlers(std::function<void()> unplug, std::function<void()> plug,
                                       std::chrono::milliseconds downTime)
 {
-    std::lock_guard lock(rebootMutex_);
-    unplug_ = std::move(unplug);
-    plug_ = std::move(plug);
-    downTime_ = downTime;
+    std::lock_guard lock(reboot_->mutex);
+    reboot_->unplug = std::move(unplug);
+    reboot_->plug = std::move(plug);
+    reboot_->downTime = downTime;
 }
 
 void FullResponder::SetRefuseHandshake(bool refuse)
@@ -166,16 +170,16 @@ bool FullResponder::SaveLocked()
     return false;
 }
 
-void FullResponder::RebootLoop()
+void FullResponder::RebootLoop(std::shared_ptr<Reboot> reboot)
 {
-    std::unique_lock lock(rebootMutex_);
+    std::unique_lock lock(reboot->mutex);
     for (;;) {
-        rebootCv_.wait(lock, [this] { return stopping_ || rebootPending_; });
-        if (stopping_)
+        reboot->cv.wait(lock, [&] { return reboot->stopping || reboot->pending; });
+        if (reboot->stopping)
             return;
-        rebootPending_ = false;
-        auto unplug = unplug_, plug = plug_;
-        const auto downTime = downTime_;
+        reboot->pending = false;
+        auto unplug = reboot->unplug, plug = reboot->plug;
+        const auto downTime = reboot->downTime;
         lock.unlock();
         // Let the acknowledgement reach the panel before the device goes away.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -184,6 +188,8 @@ void FullResponder::RebootLoop()
         std::this_thread::sleep_for(downTime);
         if (plug)
             plug();
+        unplug = nullptr;  // may hold the last reference to the device
+        plug = nullptr;
         lock.lock();
     }
 }
@@ -594,10 +600,10 @@ std::vector<FrameBytes> FullResponder::Mcu(uint8_t id, uint8_t op, const uint8_t
         state_.memory = memory;
         (void)SaveLocked();
         {
-            std::lock_guard lock(rebootMutex_);
-            rebootPending_ = true;
+            std::lock_guard lock(reboot_->mutex);
+            reboot_->pending = true;
         }
-        rebootCv_.notify_all();
+        reboot_->cv.notify_all();
         return Ack(CMD_MCU, id, ACK_READY, a);
     }
     case mcu::ACC:
@@ -614,6 +620,26 @@ std::vector<FrameBytes> FullResponder::Mcu(uint8_t id, uint8_t op, const uint8_t
     default:
         return op == OP_SET ? Ack(CMD_MCU, id, ACK_READY, a) : std::vector<FrameBytes>{};
     }
+}
+
+FullAmplifier CreateFullAmplifier(FullResponderConfig config, std::chrono::milliseconds downTime)
+{
+    FullAmplifier amp;
+    amp.responder = std::make_shared<FullResponder>(std::move(config));
+    amp.device = SimulatedAmplifier::Create(amp.responder);
+    // Weak: the device owns the responder, which owns these handlers.
+    std::weak_ptr<SimulatedAmplifier> weak = amp.device;
+    amp.responder->SetRebootHandlers(
+        [weak] {
+            if (auto device = weak.lock())
+                device->Unplug();
+        },
+        [weak] {
+            if (auto device = weak.lock())
+                device->Plug();
+        },
+        downTime);
+    return amp;
 }
 
 } // namespace kx::sim

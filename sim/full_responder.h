@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,20 +63,36 @@ private:
     std::vector<FrameBytes> Flash(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
     std::vector<FrameBytes> Mcu(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
     bool SaveLocked();
-    void RebootLoop();
+    // Shared with the reboot thread, which may outlive this object when a
+    // reboot handler drops the last reference to the device around it.
+    struct Reboot {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::function<void()> unplug, plug;
+        std::chrono::milliseconds downTime{200};
+        bool pending = false;
+        bool stopping = false;
+    };
+    static void RebootLoop(std::shared_ptr<Reboot> reboot);
 
     FullResponderConfig config_;
     mutable std::mutex mutex_;
     AmplifierState state_;
     bool panelConnected_ = false;
 
-    std::mutex rebootMutex_;
-    std::condition_variable rebootCv_;
-    std::function<void()> unplug_, plug_;
-    std::chrono::milliseconds downTime_{200};
-    bool rebootPending_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<Reboot> reboot_ = std::make_shared<Reboot>();
     std::thread rebooter_;
 };
+
+class SimulatedAmplifier;
+
+// A simulated amplifier answering the whole catalogue, whose factory reset
+// unplugs it and plugs it back after `downTime`.
+struct FullAmplifier {
+    std::shared_ptr<SimulatedAmplifier> device;
+    std::shared_ptr<FullResponder> responder;
+};
+FullAmplifier CreateFullAmplifier(FullResponderConfig config = {},
+                                  std::chrono::milliseconds downTime = std::chrono::milliseconds(200));
 
 } // namespace kx::sim

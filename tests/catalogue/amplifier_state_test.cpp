@@ -3,6 +3,7 @@
 #include "sim/amplifier_state.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -28,7 +29,7 @@ AmplifierState Edited()
 TEST(AmplifierStateFile, RoundTripKeepsEveryValue)
 {
     const AmplifierState original = Edited();
-    const std::string path = ::testing::TempDir() + "kx_state_roundtrip.json";
+    const std::string path = ::testing::TempDir() + "kx_" + std::to_string(getpid()) + "_state.json";
     std::string error;
     ASSERT_TRUE(original.SaveFile(path, error)) << error;
     AmplifierState loaded;

@@ -3,11 +3,16 @@
 #include "link/reply_decoder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
+#include "app/diag_log.h"
 #include "link/frame.h"
 #include "link/reply_records.h"
 #include "link/window_messages.h"
@@ -218,6 +223,21 @@ TEST_F(ReplyDecoderTest, ScalarReplies)
     Dsp({6, OP_SET, 0, 0, 2, 0, 0, 0x03, 0xE8, 4, 30, 21, 5});
     Dsp({17, UPD, 0});
     EXPECT_EQ(main.Count(), 0u);
+}
+
+TEST_F(ReplyDecoderTest, UnknownCommandIsLogged)
+{
+    const std::string path = ::testing::TempDir() + "kx_" + std::to_string(getpid()) + "_decoder.log";
+    diaglog::SetConsoleEcho(false);
+    ASSERT_TRUE(diaglog::Start(path));
+    Dsp({99, UPD, 1});
+    diaglog::Close();
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("dsp_ack_process: cmd(0x00000063)\n"), std::string::npos);
+    EXPECT_NE(text.find("!!! NOT SUPPORT MSG\n"), std::string::npos);
+    EXPECT_EQ(main.Count(), 0u);
+    std::remove(path.c_str());
 }
 
 TEST_F(ReplyDecoderTest, HandshakeDecidesTheModeEachTime)

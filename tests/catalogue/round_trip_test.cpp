@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include <unistd.h>
+
 #include "link/command_data.h"
 #include "link/device_link.h"
 #include "link/reply_decoder.h"
@@ -39,7 +41,8 @@ class RoundTrip : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        statePath = ::testing::TempDir() + "kx_amp_" +
+        // Per process: other build trees may run this suite at the same time.
+        statePath = ::testing::TempDir() + "kx_amp_" + std::to_string(getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
         std::remove(statePath.c_str());
         StartAmplifier();
@@ -54,11 +57,14 @@ protected:
 
     void StartAmplifier()
     {
-        link.reset();
+        link.reset();  // the old amplifier writes its state file as it goes
+        amp.reset();
+        responder.reset();
         sim::FullResponderConfig config;
         config.statePath = statePath;
-        responder = std::make_shared<sim::FullResponder>(config);
-        amp = sim::SimulatedAmplifier::Create(responder);
+        sim::FullAmplifier full = sim::CreateFullAmplifier(config, 50ms);
+        responder = full.responder;
+        amp = full.device;
         sim::SimFaults faults;
         faults.readLatencyMs = 0;
         faults.writeLatencyMs = 0;
@@ -370,9 +376,6 @@ TEST_F(RoundTrip, HandshakeAndFactoryReset)
 
     ASSERT_TRUE(link->DSP_VOLUME(0, true));
     ASSERT_TRUE(link->SaveScene(1, 0));
-    std::weak_ptr<sim::SimulatedAmplifier> weak = amp;
-    responder->SetRebootHandlers([weak] { if (auto a = weak.lock()) a->Unplug(); },
-                                 [weak] { if (auto a = weak.lock()) a->Plug(); }, 50ms);
     ASSERT_TRUE(link->Factory_Reset());
     ASSERT_TRUE(WaitFor([&] { return !amp->Plugged(); }));
     ASSERT_TRUE(WaitFor([&] { return amp->Plugged(); }));
