@@ -53,7 +53,7 @@ QSlider::sub-page:horizontal { background: %(accent)s; border-radius: 2px; }
 QSlider::add-page:horizontal { background: transparent; }
 QSlider::handle:horizontal { width: 8px; margin: -5px 0; background: #e6e9ee; border-radius: 2px; }
 QSlider::groove:vertical { width: 4px; background: #3a414c; border-radius: 2px; }
-QSlider::add-page:vertical { background: %(accent)s; border-radius: 2px; }
+QSlider::add-page:vertical { background: transparent; }
 QSlider::sub-page:vertical { background: transparent; }
 QSlider::handle:vertical { height: 8px; margin: 0 -5px; background: #e6e9ee; border-radius: 2px; }
 QSlider::handle:disabled { background: #464c56; }

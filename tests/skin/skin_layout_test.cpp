@@ -41,6 +41,9 @@ struct LayoutControls {
 };
 
 const std::vector<LayoutControls> kLayouts = {
+    // The single current-output controls "ch_mute", "ch_phase", "slider_ch_volume" and
+    // "edit_ch_volume" are only a fallback for layouts without per-output strips; this
+    // layout has the strips, and a second copy would keep showing a stale state.
     {"XML_MAIN",
      {"B:minbtn", "B:closebtn", "L:soft_version", "L:inner_fw_version", "W:channel_settings",
       "O:btnConnect", "O:btn_amp_onoff", "O:btn_rem_out1_onoff", "O:btn_rem_out2_onoff", "O:btn_2ohm_spk",
@@ -328,9 +331,9 @@ TEST(SkinLayouts, EveryWidgetSitsInsideItsParent)
         ASSERT_TRUE(root);
         for (QWidget *w : root->findChildren<QWidget *>()) {
             QWidget *p = w->parentWidget();
+            // Only the layout's own widgets; Qt's internal children place themselves.
             if (!p || qobject_cast<QMenu *>(w) || w->isWindow() || p->inherits("QAbstractScrollArea") ||
-                p->inherits("QComboBox") || p->inherits("QAbstractSpinBox") || p->inherits("QAbstractScrollArea") ||
-                !p->inherits("QWidget") || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+                p->inherits("QComboBox") || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
                 continue;
             EXPECT_TRUE(QRect(QPoint(0, 0), p->size()).contains(w->geometry()))
                 << layout << ": " << w->objectName().toStdString() << " sticks out of "
