@@ -157,6 +157,21 @@ int CurSel(const QWidget *w)
     return -1;
 }
 
+QWidget *ListItemAt(QWidget *w, int index)
+{
+    auto *list = qobject_cast<QListWidget *>(w);
+    if (!list || index < 0 || index >= list->count())
+        return nullptr;
+    return list->itemWidget(list->item(index));
+}
+
+QWidget *FindSubControl(QWidget *parent, const QString &name)
+{
+    if (!parent || name.isEmpty())
+        return nullptr;
+    return parent->findChild<QWidget *>(name);
+}
+
 void SetSel(QWidget *w, int start, int end)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {

@@ -30,6 +30,11 @@ void SetRange(QWidget *slider, int minimum, int maximum);
 void SetCurSel(QWidget *w, int index);
 int CurSel(const QWidget *w);
 
+// Lists: the widget shown for row `index` (nullptr when the row has none
+// or does not exist), and a named control inside an item or container.
+QWidget *ListItemAt(QWidget *list, int index);
+QWidget *FindSubControl(QWidget *parent, const QString &name);
+
 // Edits: selects characters [start, end); end -1 means to the end.
 void SetSel(QWidget *edit, int start, int end);
 

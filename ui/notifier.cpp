@@ -30,7 +30,9 @@ void Notifier::Send(const char *type, QWidget *sender, uintptr_t wParam, intptr_
 
 void Notifier::Attach(QWidget *root)
 {
-    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    QList<QWidget *> all = root->findChildren<QWidget *>();
+    if (!root->isWindow())
+        all.prepend(root);
     for (QWidget *w : all)
         Watch(w);
 }

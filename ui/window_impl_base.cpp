@@ -85,6 +85,12 @@ void WindowImplBase::PrepareTree(QWidget *root)
     notifier_->Attach(root);
 }
 
+void WindowImplBase::AttachControls(QWidget *root)
+{
+    if (root)
+        PrepareTree(root);
+}
+
 QWidget *WindowImplBase::LoadInto(QWidget *container, const QString &layoutFile)
 {
     if (!container)

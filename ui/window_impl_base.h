@@ -58,6 +58,10 @@ public:
     // translated, with images and this window's scale; nullptr on failure.
     QWidget *LoadInto(QWidget *container, const QString &layoutFile);
 
+    // Controls made in code after Create (list rows, pages) report like the
+    // layout's own once attached; also translates and skins them.
+    void AttachControls(QWidget *root);
+
     // MessageSink: any thread.
     void Deliver(PostedMessage message) override;
 

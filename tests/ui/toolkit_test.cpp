@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -246,6 +247,38 @@ TEST_F(Toolkit, MessagesToAClosedWindowAreDropped)
     }  // the queued message and its record go with the window
     EXPECT_FALSE(PostMessage(h, 1, 0, 0, std::make_unique<ValueRecord<int>>(2)));
     QCoreApplication::processEvents();
+}
+
+TEST_F(Toolkit, ListRowsMadeInCodeReportOnceAttached)
+{
+    TestWnd w;
+    Open(w);
+    auto *list = new QListWidget(&w);
+    list->setObjectName("scene_list");
+    list->resize(200, 100);
+    for (int i = 0; i < 2; ++i) {
+        auto *row = new QWidget;
+        auto *name = new QLabel("${hello}", row);
+        name->setObjectName("scene_name");
+        list->setItemWidget(new QListWidgetItem(list), row);
+    }
+    list->show();
+    w.AttachControls(list);
+    EXPECT_EQ(qobject_cast<QLabel *>(FindSubControl(ListItemAt(list, 1), "scene_name"))->text(), "Hello");
+    EXPECT_EQ(ListItemAt(list, 2), nullptr);
+
+    w.seen.clear();
+    const QRect row1 = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row1.center());
+    const auto seen = w.SeenNoFocus();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (Seen{"itemselect", "scene_list"}));
+    EXPECT_EQ(seen[1], (Seen{"itemclick", "scene_list"}));
+    EXPECT_EQ(seen.back(), (Seen{"itemactivate", "scene_list"}));
+    SetCurSel(list, 0);
+    EXPECT_EQ(CurSel(list), 0);
+    EXPECT_EQ(w.SeenNoFocus().size(), seen.size());
 }
 
 TEST_F(Toolkit, TimerReachesTheMessageHook)
