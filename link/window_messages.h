@@ -1,5 +1,6 @@
 #pragma once
-// Ids of the window messages that carry decoded replies to the windows.
+// Ids of the window messages that carry decoded replies and connection
+// events to the windows.
 #include <cstdint>
 
 namespace kx {
@@ -11,5 +12,16 @@ inline constexpr uint32_t WM_SENCE_DELETED = 1238;
 inline constexpr uint32_t WM_HANDSHAKE_REFUSED = 1239;
 inline constexpr uint32_t WM_READ_MEM_VALUE = 1249;
 inline constexpr uint32_t WM_SENCE_ID = 1250;
+
+// Posted by the connection's read thread to the main window.
+inline constexpr uint32_t WM_CONNECT_FAIL = 1242;
+inline constexpr uint32_t WM_READ_DONE = 1243;
+inline constexpr uint32_t WM_DISCONNECT = 1245;
+inline constexpr uint32_t WM_FORCE_UPDATE = 1248;
+inline constexpr uint32_t WM_DSP_FW_NEWER = 1251;
+inline constexpr uint32_t WM_SHOW_LOADING = 1274;
+inline constexpr uint32_t WM_HIDE_LOADING = 1275;
+// Progress of the initial read: wParam requests done, lParam requests in all.
+inline constexpr uint32_t WM_LOADING_PROGRESS = 1276;
 
 } // namespace kx
