@@ -249,8 +249,9 @@ def loading_ui():
     r = root_widget("loadingwnd", w, h, "loadingwnd")
     r.add(button("closebtn", (w - 30, 6, 24, 24), "${close_sym}", kind="flat"))
     r.add(W("CircleProgress", "loading_progress", (80, 24, 60, 60),
-            {}, {"min": "0", "max": "100", "value": "25",
-                 "bkcolor": "#FF2A3039", "forecolor": "#FF" + ACCENT[1:].upper()}))
+            {"minimum": ("number", 0), "maximum": ("number", 100), "value": ("number", 25),
+             "textVisible": ("bool", False)},
+            {"bkcolor": "#FF2A3039", "forecolor": "#FF" + ACCENT[1:].upper()}))
     r.add(label("loading_text", (10, 100, w - 20, 40), "${loading}", CENTER))
     return r
 

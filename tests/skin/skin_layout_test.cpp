@@ -638,8 +638,9 @@ std::string TooLong(QWidget *w, const QString &text)
     return widest <= TextRoom(w) ? "" : "needs " + std::to_string(widest) + " px, has " + std::to_string(TextRoom(w));
 }
 
-TEST(SkinLayouts, TranslatedTextsFitTheirControlsInEveryLanguage)
+TEST(SkinLayouts, TranslatedTextsFitTheirControlsInEveryLanguageAndScale)
 {
+    for (const double scale : {1.0, 1.5})
     for (const char *f : kLanguages) {
         const LanguageFile lang = ReadLanguage(f);
         for (const char *layout : kResourceNames) {
@@ -647,6 +648,7 @@ TEST(SkinLayouts, TranslatedTextsFitTheirControlsInEveryLanguage)
             ASSERT_TRUE(root);
             root->ensurePolished();
             Translate(root.get(), lang.texts);
+            Scale(root.get(), scale);
             for (QWidget *w : root->findChildren<QWidget *>()) {
                 w->ensurePolished();
                 QStringList texts;
@@ -663,7 +665,7 @@ TEST(SkinLayouts, TranslatedTextsFitTheirControlsInEveryLanguage)
                             texts << lang.texts.value(t, t);
                 for (const QString &t : texts) {
                     const std::string problem = TooLong(w, t);
-                    EXPECT_TRUE(problem.empty()) << f << " " << layout << ": " << w->objectName().toStdString()
+                    EXPECT_TRUE(problem.empty()) << f << " " << scale << " " << layout << ": " << w->objectName().toStdString()
                                                  << " '" << t.toStdString() << "' " << problem;
                 }
             }
