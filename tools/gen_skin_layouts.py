@@ -110,9 +110,9 @@ def main_ui():
         r.add(label(name, (2, yy, COL_X0 - 6, 18), text, RIGHT, muted="true"))
     for i in range(31):
         x = COL_X0 + COL_W * i
-        r.add(edit("eq_freq_%d" % i, (x + 1, 268, COL_W - 2, 18), str(BAND_FREQS[i]), i, align=CENTER, small=True))
-        r.add(edit("eq_q_%d" % i, (x + 1, 288, COL_W - 2, 18), "5.80", i, align=CENTER, small=True))
-        r.add(edit("eq_gain_%d" % i, (x + 1, 308, COL_W - 2, 18), "0.0", i, align=CENTER, small=True))
+        r.add(edit("eq_freq_%d" % i, (x + 1, 268, COL_W - 2, 18), str(BAND_FREQS[i]), i, small=True))
+        r.add(edit("eq_q_%d" % i, (x + 1, 288, COL_W - 2, 18), "5.80", i, small=True))
+        r.add(edit("eq_gain_%d" % i, (x + 1, 308, COL_W - 2, 18), "0.0", i, small=True))
         r.add(slider("eq_slider_%d" % i, (x + COL_W // 2 - 9, 328, 18, 60), -120, 120, 0, 1, True, i))
         r.add(button("pt_enable_%d" % i, (x + COL_W // 2 - 8, 390, 16, 16), "", True, idx=i, cls="QCheckBox"))
 
