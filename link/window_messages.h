@@ -10,6 +10,8 @@ inline constexpr uint32_t WM_READ_MCU_VALUE = 1235;
 inline constexpr uint32_t WM_READ_SENCE_VALUE = 1237;
 inline constexpr uint32_t WM_SENCE_DELETED = 1238;
 inline constexpr uint32_t WM_HANDSHAKE_REFUSED = 1239;
+// Posted by the factory-reset workers once the amplifier reboots.
+inline constexpr uint32_t WM_DEVICE_REBOOT = 1240;
 inline constexpr uint32_t WM_READ_MEM_VALUE = 1249;
 inline constexpr uint32_t WM_SENCE_ID = 1250;
 
@@ -23,5 +25,8 @@ inline constexpr uint32_t WM_SHOW_LOADING = 1274;
 inline constexpr uint32_t WM_HIDE_LOADING = 1275;
 // Progress of the initial read: wParam requests done, lParam requests in all.
 inline constexpr uint32_t WM_LOADING_PROGRESS = 1276;
+// Posted by the controller after an input-source switch: the main window
+// (re)starts its main-volume poll with ten reads.
+inline constexpr uint32_t WM_START_VOLUME_POLL = 1277;
 
 } // namespace kx
