@@ -1,119 +1,267 @@
-#include "control/equalizer_manager.h"
+// Crossover filters of the current output: the corner frequency edits and
+// their arrow keys, the slope and type lists, and the controls' display.
+// Every change reaches the synchronise group and the partner too.
+#include "control/eq_controls.h"
 
 #include "app/diag_log.h"
+#include "control/eq_values.h"
+#include "link/command_data.h"
+#include "ui/control_ops.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QStandardItemModel>
+#include <algorithm>
 
 namespace kx {
 
-// Crossover and equaliser: placeholders until this concern is built; each logs its call.
-
-void EqualizerManager::SetHpFreqEdit()
+namespace eqedit {
+std::vector<int> SyncMembers(const ParameterSet &set, int current)
 {
-    KX_LOG("EqualizerManager::SetHpFreqEdit (not available in this build)\n");
+    std::vector<int> out;
+    if (!IsValidOutput(current) || set.syncFlags[size_t(current)] != 1)
+        return out;
+    for (int i = 0; i < kOutputCount; ++i)
+        if (set.syncFlags[size_t(i)] == 1)
+            out.push_back(i);
+    return out;
+}
+} // namespace eqedit
+
+void EqualizerManager::EqControlsDeleter::operator()(EqControls *c) const
+{
+    delete c;
 }
 
-void EqualizerManager::SetLpFreqEdit()
+EqualizerManager::EqControls &EqualizerManager::Eq()
 {
-    KX_LOG("EqualizerManager::SetLpFreqEdit (not available in this build)\n");
+    if (eqControls_ && eqControlsPm_ == pm_)
+        return *eqControls_;
+    eqControls_.reset(new EqControls);
+    eqControlsPm_ = pm_;
+    EqControls &c = *eqControls_;
+    if (!pm_)
+        return c;
+    auto find = [this](const QString &name) { return pm_->FindControl(name); };
+    c.hpType = find("hp_type");
+    c.lpType = find("lp_type");
+    c.hpSlope = find("hp_slop");
+    c.lpSlope = find("lp_slop");
+    c.hpFreq = find("hp_freq");
+    c.lpFreq = find("lp_freq");
+    for (int i = 0; i < kMaxBands; ++i) {
+        const size_t k = size_t(i);
+        c.freq[k] = find(QStringLiteral("eq_freq_%1").arg(i));
+        c.q[k] = find(QStringLiteral("eq_q_%1").arg(i));
+        c.gain[k] = find(QStringLiteral("eq_gain_%1").arg(i));
+        c.slider[k] = find(QStringLiteral("eq_slider_%1").arg(i));
+        c.enable[k] = find(QStringLiteral("pt_enable_%1").arg(i));
+    }
+    c.bypass = find("btn_bypass");
+    c.mode = find("btn_arg_eq");
+    c.curve = pm_->FindControl<UIEqualizer>("equalizer");
+    if (c.curve)
+        c.curve->SetMode(peqMode_ ? UIEqualizer::kPeq : UIEqualizer::kGeq);
+    return c;
 }
 
-void EqualizerManager::SetHpFreqUp(bool)
+int EqualizerManager::EqPartner() const
 {
-    KX_LOG("EqualizerManager::SetHpFreqUp (not available in this build)\n");
+    const int c = live_.currOutChannel;
+    if (!IsValidOutput(c))
+        return -1;
+    const int link = live_.linkOutputs[size_t(c)];
+    if (live_.linkMode == 1 && link != kNoLinkPartner)
+        return IsValidOutput(link) ? link : -1;
+    if (live_.bridge[size_t(c / 2)])
+        return c ^ 1;
+    return -1;
 }
 
-void EqualizerManager::SetLpFreqUp(bool)
+void EqualizerManager::SendFilter(int output, uint8_t filter)
 {
-    KX_LOG("EqualizerManager::SetLpFreqUp (not available in this build)\n");
+    if (!IsValidOutput(output))
+        return;
+    const Crossover &x = live_.channels[size_t(output)].crossover;
+    const CrossoverFilter &f = filter == kHighPassFilter ? x.hp : x.lp;
+    // A dropped command (queue off, link closed) is logged by the link.
+    (void)link_->DSP_FILTER(live_.scene, 0, uint8_t(output), filter, uint8_t(f.type()), uint16_t(f.fs()),
+                            uint8_t(f.slope()), false);
 }
 
-void EqualizerManager::SetHpType()
+namespace {
+
+CrossoverFilter &Side(ParameterSet &set, int output, bool highPass)
 {
-    KX_LOG("EqualizerManager::SetHpType (not available in this build)\n");
+    Crossover &x = set.channels[size_t(output)].crossover;
+    return highPass ? x.hp : x.lp;
 }
 
-void EqualizerManager::SetLpType()
+QString HzText(int hz)
 {
-    KX_LOG("EqualizerManager::SetLpType (not available in this build)\n");
+    return QString::asprintf("%dHz", hz);
 }
 
-void EqualizerManager::SetHpSlope()
+// Type 2 (Linkwitz-Riley) comes in even orders only: its odd slopes are hidden.
+void ShowOddSlopes(QWidget *slopeList, bool shown)
 {
-    KX_LOG("EqualizerManager::SetHpSlope (not available in this build)\n");
+    auto *combo = qobject_cast<QComboBox *>(slopeList);
+    if (!combo)
+        return;
+    auto *view = qobject_cast<QListView *>(combo->view());
+    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+    for (int i : {1, 3, 5, 7}) {
+        if (i >= combo->count())
+            break;
+        if (view)
+            view->setRowHidden(i, !shown);
+        if (model && model->item(i))
+            model->item(i)->setEnabled(shown);
+    }
 }
 
-void EqualizerManager::SetLpSlope()
+QString ItemText(QWidget *list, int index)
 {
-    KX_LOG("EqualizerManager::SetLpSlope (not available in this build)\n");
+    auto *combo = qobject_cast<QComboBox *>(list);
+    return combo && index >= 0 && index < combo->count() ? combo->itemText(index) : QString();
 }
 
-void EqualizerManager::SetEqFreqUp(int, bool)
+} // namespace
+
+void EqualizerManager::SetFilterFreqFromEdit(bool highPass)
 {
-    KX_LOG("EqualizerManager::SetEqFreqUp (not available in this build)\n");
+    EqControls &ui = Eq();
+    const int c = live_.currOutChannel;
+    if (!IsValidOutput(c))
+        return;
+    QWidget *edit = highPass ? ui.hpFreq : ui.lpFreq;
+    int hz = std::clamp(ParseFrequencyText(Text(edit).toStdString()), kMinFrequency, kMaxFrequency);
+    const Crossover &x = live_.channels[size_t(c)].crossover;
+    if (highPass && x.lp.fs() < hz)
+        hz = x.lp.fs();
+    if (!highPass && x.hp.fs() > hz)
+        hz = x.hp.fs();
+    KX_LOG(highPass ? "set hp freq to %d " : "set lp freq to %d ", hz);
+    const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
+    Side(live_, c, highPass).SetFrequency(hz);
+    const int partner = EqPartner();
+    if (partner >= 0)
+        Side(live_, partner, highPass).SetFrequency(hz);
+    for (int m : eqedit::SyncMembers(live_, c)) {
+        Side(live_, m, highPass).SetFrequency(hz);
+        SendFilter(m, filter);
+    }
+    SetText(edit, HzText(hz));
+    UpdateEqualizer(-1);
+    SendFilter(c, filter);
+    if (partner >= 0)
+        SendFilter(partner, filter);
 }
 
-void EqualizerManager::SetEqQUp(int, bool)
+void EqualizerManager::SetHpFreqEdit() { SetFilterFreqFromEdit(true); }
+void EqualizerManager::SetLpFreqEdit() { SetFilterFreqFromEdit(false); }
+
+void EqualizerManager::StepFilterFreq(bool highPass, bool up)
 {
-    KX_LOG("EqualizerManager::SetEqQUp (not available in this build)\n");
+    KX_LOG(highPass ? "SetHpFreqUp up(%d)" : "SetLpFreqUp up(%d)", up ? 1 : 0);
+    const int c = live_.currOutChannel;
+    if (!IsValidOutput(c))
+        return;
+    const Crossover &x = live_.channels[size_t(c)].crossover;
+    const int hz = highPass ? x.hp.fs() : x.lp.fs();
+    if ((hz == kMaxFrequency && up) || (hz == kMinFrequency && !up))
+        return;
+    int next = StepFrequencyLog(hz, up);
+    next = highPass ? std::min(next, x.lp.fs()) : std::max(next, x.hp.fs());
+    EqControls &ui = Eq();
+    SetText(highPass ? ui.hpFreq : ui.lpFreq, HzText(next));
+    SetFilterFreqFromEdit(highPass);
 }
 
-void EqualizerManager::SetEqGainUp(int, bool)
+void EqualizerManager::SetHpFreqUp(bool up) { StepFilterFreq(true, up); }
+void EqualizerManager::SetLpFreqUp(bool up) { StepFilterFreq(false, up); }
+
+void EqualizerManager::SetFilterSlope(bool highPass)
 {
-    KX_LOG("EqualizerManager::SetEqGainUp (not available in this build)\n");
+    EqControls &ui = Eq();
+    const int c = live_.currOutChannel;
+    QWidget *list = highPass ? ui.hpSlope : ui.lpSlope;
+    const int slope = CurSel(list);
+    KX_LOG(highPass ? "set hp slop to %s index %d" : "set lp slop to %s index %d",
+           qUtf8Printable(ItemText(list, slope)), slope);
+    if (!IsValidOutput(c) || slope < 0 || slope == Side(live_, c, highPass).slope())
+        return;
+    const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
+    Side(live_, c, highPass).SetSlope(slope);
+    for (int m : eqedit::SyncMembers(live_, c)) {
+        Side(live_, m, highPass).SetSlope(slope);
+        SendFilter(m, filter);
+    }
+    const int partner = EqPartner();
+    if (partner >= 0)
+        Side(live_, partner, highPass).SetSlope(slope);
+    UpdateEqualizer(-1);
+    SendFilter(c, filter);
+    if (partner >= 0)
+        SendFilter(partner, filter);
 }
 
-void EqualizerManager::SetEqSlider(int)
+void EqualizerManager::SetHpSlope() { SetFilterSlope(true); }
+void EqualizerManager::SetLpSlope() { SetFilterSlope(false); }
+
+void EqualizerManager::SetFilterType(bool highPass)
 {
-    KX_LOG("EqualizerManager::SetEqSlider (not available in this build)\n");
+    EqControls &ui = Eq();
+    const int c = live_.currOutChannel;
+    QWidget *list = highPass ? ui.hpType : ui.lpType;
+    const int type = CurSel(list);
+    KX_LOG(highPass ? "set hp type to %s index %d" : "set lp type to %s index %d",
+           qUtf8Printable(ItemText(list, type)), type);
+    if (!IsValidOutput(c) || type < 0 || type == Side(live_, c, highPass).type())
+        return;
+    const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
+    // An odd slope already stored stays; the design rounds it up for type 2.
+    ShowOddSlopes(highPass ? ui.hpSlope : ui.lpSlope, type != CROSSOVER_LINKWITZ_RILEY);
+    Side(live_, c, highPass).SetType(type);
+    const int partner = EqPartner();
+    if (partner >= 0)
+        Side(live_, partner, highPass).SetType(type);
+    for (int m : eqedit::SyncMembers(live_, c)) {
+        Side(live_, m, highPass).SetType(type);
+        SendFilter(m, filter);
+    }
+    UpdateEqualizer(-1);
+    SendFilter(c, filter);
+    if (partner >= 0)
+        SendFilter(partner, filter);
 }
 
-void EqualizerManager::SetChEqEdit(int)
-{
-    KX_LOG("EqualizerManager::SetChEqEdit (not available in this build)\n");
-}
+void EqualizerManager::SetHpType() { SetFilterType(true); }
+void EqualizerManager::SetLpType() { SetFilterType(false); }
 
-void EqualizerManager::HighlightBand(int)
+void EqualizerManager::SetFreqDivider()
 {
-    KX_LOG("EqualizerManager::HighlightBand (not available in this build)\n");
-}
-
-void EqualizerManager::OnEqEnable(int)
-{
-    KX_LOG("EqualizerManager::OnEqEnable (not available in this build)\n");
-}
-
-void EqualizerManager::EqualizerCallback(int, int)
-{
-    KX_LOG("EqualizerManager::EqualizerCallback (not available in this build)\n");
-}
-
-void EqualizerManager::ShowOutputCurve(int, bool)
-{
-    KX_LOG("EqualizerManager::ShowOutputCurve (not available in this build)\n");
-}
-
-void EqualizerManager::RefreshCurve()
-{
-    KX_LOG("EqualizerManager::RefreshCurve (not available in this build)\n");
-}
-
-void EqualizerManager::SetOutputEqReset()
-{
-    KX_LOG("EqualizerManager::SetOutputEqReset (not available in this build)\n");
-}
-
-void EqualizerManager::SetOutputBypass()
-{
-    KX_LOG("EqualizerManager::SetOutputBypass (not available in this build)\n");
-}
-
-void EqualizerManager::SwitchEqMode()
-{
-    KX_LOG("EqualizerManager::SwitchEqMode (not available in this build)\n");
-}
-
-void EqualizerManager::UpdateEqualizer(int)
-{
-    KX_LOG("EqualizerManager::UpdateEqualizer (not available in this build)\n");
+    const int c = live_.currOutChannel;
+    if (!IsValidOutput(c))
+        return;
+    EqControls &ui = Eq();
+    const Crossover &x = live_.channels[size_t(c)].crossover;
+    KX_LOG("on SetFreqDivider getHPType %d\n", x.hp.type());
+    KX_LOG("on SetFreqDivider getLPType %d\n", x.lp.type());
+    KX_LOG("on SetFreqDivider getHPFreq %d\n", x.hp.fs());
+    KX_LOG("on SetFreqDivider getLPFreq %d\n", x.lp.fs());
+    KX_LOG("on SetFreqDivider getHPSlope %d\n", x.hp.slope());
+    KX_LOG("on SetFreqDivider getLPSlope %d\n", x.lp.slope());
+    SetCurSel(ui.hpType, x.hp.type());
+    SetCurSel(ui.lpType, x.lp.type());
+    // The slope lists follow the shown type, or another output's type-2
+    // filter would leave the odd slopes hidden here.
+    ShowOddSlopes(ui.hpSlope, x.hp.type() != CROSSOVER_LINKWITZ_RILEY);
+    ShowOddSlopes(ui.lpSlope, x.lp.type() != CROSSOVER_LINKWITZ_RILEY);
+    SetText(ui.hpFreq, HzText(x.hp.fs()));
+    SetText(ui.lpFreq, HzText(x.lp.fs()));
+    SetCurSel(ui.hpSlope, x.hp.slope());
+    SetCurSel(ui.lpSlope, x.lp.slope());
 }
 
 } // namespace kx

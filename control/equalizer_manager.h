@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -98,21 +99,34 @@ public:
     void SetLpType();
     void SetHpSlope();
     void SetLpSlope();
+    // Crossover controls show the current output's filters.
+    void SetFreqDivider();
     void SetEqFreqUp(int band, bool up);
     void SetEqQUp(int band, bool up);
     void SetEqGainUp(int band, bool up);
     void SetEqSlider(int band);
     void SetChEqEdit(int band);
+    // The focus entered a band's edits: that band becomes the curve's selected one.
     void HighlightBand(int band);
     void OnEqEnable(int band);
     void EqualizerCallback(int index, int kind);
     void ShowOutputCurve(int channel, bool shown);
+    // The window was resized: redraw with band 0 selected.
     void RefreshCurve();
     void SetOutputEqReset();
     void SetOutputBypass();
     void SwitchEqMode();
-    // Recomputes the response of `output` (-1: every output) and redraws the curve.
-    void UpdateEqualizer(int output);
+    bool PeqMode() const { return peqMode_; }
+    // The 31 band rows show the current output's bands.
+    void RefreshBandEditors();
+    // Recomputes the current output's response (and its partner's) and gives
+    // the curve everything it draws; `band` is the band being edited, -1 none.
+    void UpdateEqualizer(int band);
+    // Asks a yes/no question titled "${tips}"; only 1 counts as yes. Unset,
+    // every question is declined (nothing changes).
+    void SetEqQuestion(std::function<int(const QString &text)> ask) { askEq_ = std::move(ask); }
+    // Read-back of filters (5), EQ bands (6) and EQ bypass (18); frees the record.
+    void ReadDspEqValue(PostedMessage &msg);
     // === crossover and equaliser: end ===
 
     // === link, lock, copy, reset, roles: begin (control/link_roles.cpp) ===
@@ -160,6 +174,33 @@ private:
     // === output channel controls state: end ===
 
     // === crossover and equaliser state: begin ===
+    struct EqControls;
+    struct EqControlsDeleter {
+        void operator()(EqControls *c) const;
+    };
+    EqControls &Eq();
+    int EqPartner() const;
+    [[nodiscard]] bool AskEq(const char *token);
+    void SendFilter(int output, uint8_t filter);
+    void SendBand(int output, int band);
+    void SendBandGain(int output, int band, float gain);
+    void SendEqBypass(int output);
+    void SetBypassText(bool bypassed);
+    void StoreBand(int output, int band, const EqBand &value);
+    void UnbypassOnEdit();
+    void ApplyBypassState(float newGain);
+    void ApplyBandEdit(int band, int freq, float q, float gain, bool fromSlider);
+    void SetFilterFreqFromEdit(bool highPass);
+    void StepFilterFreq(bool highPass, bool up);
+    void SetFilterSlope(bool highPass);
+    void SetFilterType(bool highPass);
+    void ReadFilterReply(PostedMessage &msg);
+    void ReadBandReply(PostedMessage &msg);
+    void ReadEqBypassReply(PostedMessage &msg);
+    std::unique_ptr<EqControls, EqControlsDeleter> eqControls_;
+    CPaintManagerUI *eqControlsPm_ = nullptr;
+    std::function<int(const QString &text)> askEq_;
+    bool peqMode_ = false;  // window state: GEQ at start, never stored
     // === crossover and equaliser state: end ===
 };
 

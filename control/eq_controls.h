@@ -1,0 +1,33 @@
+#pragma once
+// The main window's crossover and equaliser controls, looked up once by name.
+// Any of them may be missing from a layout: every use checks for null.
+#include "control/equalizer_manager.h"
+#include "curve/equalizer_widget.h"
+
+#include <QWidget>
+#include <array>
+
+namespace kx {
+
+struct EqualizerManager::EqControls {
+    QWidget *hpType = nullptr, *lpType = nullptr;
+    QWidget *hpSlope = nullptr, *lpSlope = nullptr;
+    QWidget *hpFreq = nullptr, *lpFreq = nullptr;
+    std::array<QWidget *, kMaxBands> freq{}, q{}, gain{}, slider{}, enable{};
+    QWidget *bypass = nullptr;
+    QWidget *mode = nullptr;
+    UIEqualizer *curve = nullptr;
+};
+
+// Editing-group helpers shared by the crossover and band sources.
+namespace eqedit {
+
+// Members of the synchronise group of `current` (empty unless it is in the group).
+std::vector<int> SyncMembers(const ParameterSet &set, int current);
+
+// True when |v| is more than 0.001 dB away from 0.
+inline bool NonZeroGain(float v) { return v > 0.001f || v < -0.001f; }
+
+} // namespace eqedit
+
+} // namespace kx

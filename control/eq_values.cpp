@@ -1,0 +1,69 @@
+#include "control/eq_values.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace kx {
+
+namespace {
+constexpr int kSteps = 200;
+const double kLogLow = std::log10(20.0);
+const double kLogSpan = std::log10(20000.0) - std::log10(20.0);
+} // namespace
+
+int LeadingInt(const std::string &text)
+{
+    errno = 0;
+    const long v = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
+}
+
+double LeadingNumber(const std::string &text)
+{
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+int ParseFrequencyText(const std::string &text)
+{
+    size_t at = text.find('K', 1);
+    if (at == std::string::npos)
+        at = text.find('k', 1);
+    if (at == std::string::npos)
+        return LeadingInt(text);
+    const long a = LeadingInt(text.substr(0, at));
+    const long b = at + 1 < text.size() ? LeadingInt(text.substr(at + 1, 1)) : 0;
+    const long v = (a * 10 + b) * 100;
+    return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
+}
+
+int StepFrequencyLog(int hz, bool up)
+{
+    // A frequency the amplifier could not hold has no logarithm; step from 1 Hz.
+    const double f = std::max(hz, 1);
+    const int i = static_cast<int>(std::trunc((std::log10(f) - kLogLow) * kSteps / kLogSpan));
+    auto at = [](int step) {
+        return static_cast<int>(std::lround(std::pow(10.0, kLogLow + kLogSpan * step / kSteps)));
+    };
+    int next = at(up ? std::min(i + 1, kSteps) : std::max(i - 1, 0));
+    if (next == hz)
+        next = at(up ? std::min(i + 2, kSteps) : std::max(i - 2, 0));
+    return next;
+}
+
+std::optional<float> StepBandQ(float q, bool up)
+{
+    if (up) {
+        if (std::fabs(q - 9.0f) < 0.01f)
+            return std::nullopt;
+        return q + 0.01f > 9.0f ? 9.0f : q + 0.05f;
+    }
+    if (std::fabs(q - 0.5f) < 0.01f)
+        return std::nullopt;
+    return q - 0.01f < 0.5f ? 0.5f : q - 0.05f;
+}
+
+} // namespace kx

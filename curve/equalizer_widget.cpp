@@ -1,0 +1,512 @@
+#include "curve/equalizer_widget.h"
+
+#include "controls/control_factory.h"
+#include "ui/language_manager.h"
+#include "ui/notify.h"
+#include "ui/resource_manager.h"
+#include "ui/skin_pass.h"
+#include "ui/window_impl_base.h"
+
+#include <QDynamicPropertyChangeEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QStyleOption>
+#include <algorithm>
+#include <cmath>
+
+// Trace lines of the control: off unless QT_LOGGING_RULES="kx.curve.debug=true".
+Q_LOGGING_CATEGORY(lcCurve, "kx.curve", QtWarningMsg)
+
+namespace kx {
+
+namespace {
+
+constexpr quint32 kGridColor = 0xFF596274;
+constexpr quint32 kFlatTextColor = 0x77777777;
+constexpr quint32 kOtherCurveColor = 0xFF646464;
+constexpr quint32 kCurrentCurveColor = 0xFF026DF9;
+constexpr quint32 kWhite = 0xFFFFFFFF;
+constexpr quint32 kRed = 0xFFFF0000;
+constexpr int kGridFrequencies[] = {20,   30,   40,   50,   60,   70,   80,   90,   100,  200,
+                                    300,  400,  500,  600,  700,  800,  900,  1000, 2000, 3000,
+                                    4000, 5000, 6000, 7000, 8000, 9000, 10000, 20000};
+constexpr int kGridLevels[] = {-15, -10, -5, 5, 10};
+constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
+
+QRect ToQRect(const PixelRect &r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+bool InRect(const PixelRect &r, PixelPoint p)
+{
+    return !r.Empty() && r.Contains(p.x, p.y);
+}
+
+// One chain of cubic Bezier segments through the list: the first point
+// starts it, each segment takes the next three; the list's last point is left out.
+void DrawBezierChain(QPainter &p, const std::vector<PixelPoint> &pts)
+{
+    const size_t n = BezierPointCount(pts.size());
+    if (n < 4)
+        return;
+    QPainterPath path(QPointF(pts[0].x, pts[0].y));
+    for (size_t i = 1; i + 2 < n; i += 3)
+        path.cubicTo(QPointF(pts[i].x, pts[i].y), QPointF(pts[i + 1].x, pts[i + 1].y),
+                     QPointF(pts[i + 2].x, pts[i + 2].y));
+    p.drawPath(path);
+}
+
+} // namespace
+
+UIEqualizer::UIEqualizer(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    for (EqBand &b : bands_)
+        b = EqBand{};
+}
+
+int UIEqualizer::ScalePercent() const
+{
+    return WindowDpi(this) * 100 / 96;
+}
+
+CurveGeometry UIEqualizer::Geometry() const
+{
+    return CurveGeometry(PixelRect{0, 0, width(), height()}, ScalePercent());
+}
+
+EqBand UIEqualizer::Band(int index) const
+{
+    return index >= 0 && index < kMaxBands ? bands_[size_t(index)] : EqBand{};
+}
+
+PixelPoint UIEqualizer::BandPoint(int index) const
+{
+    return index >= 0 && index < count_ ? points_[size_t(index)] : PixelPoint{};
+}
+
+PixelRect UIEqualizer::BandLabelRect(int index) const
+{
+    return index >= 0 && index < count_ ? labels_[size_t(index)] : PixelRect{};
+}
+
+void UIEqualizer::QHandleRects(PixelRect &left, PixelRect &right) const
+{
+    left = qLeft_;
+    right = qRight_;
+}
+
+void UIEqualizer::SetCurveColors(const QString &text)
+{
+    colors_.clear();
+    static const QRegularExpression separators(QStringLiteral("[\\s#]+"));
+    for (const QString &part : text.split(separators, Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const quint32 argb = part.toUInt(&ok, 16);
+        if (ok)
+            colors_.push_back(argb);
+    }
+}
+
+void UIEqualizer::SetBands(std::span<const EqBand> bands, int selected)
+{
+    count_ = int(std::min<size_t>(bands.size(), kMaxBands));
+    allFlat_ = true;
+    for (int i = 0; i < count_; ++i) {
+        bands_[size_t(i)] = bands[size_t(i)];
+        if (bands_[size_t(i)].eqGain != 0.0f)
+            allFlat_ = false;
+    }
+    selected_ = selected >= 0 && selected < count_ ? selected : -1;
+    if (selected_ >= 0)
+        text_ = QString::number(selected_);
+    Layout();
+}
+
+void UIEqualizer::SetHandles(int highPassHz, int lowPassHz)
+{
+    hpFreq_ = highPassHz >= kPlotLowHz && highPassHz <= kPlotHighHz ? highPassHz : -1;
+    lpFreq_ = lowPassHz >= kPlotLowHz && lowPassHz <= kPlotHighHz ? lowPassHz : -1;
+    qCDebug(lcCurve, "setCurEqHpLp mHpFreq(%d)", hpFreq_);
+    LayoutHandles(Geometry());
+}
+
+void UIEqualizer::SetCurves(const Row<Curve, kOutputCount> &x, const Row<Curve, kOutputCount> &y, int count,
+                            int current, const PerOutput &shown)
+{
+    curveX_ = x;
+    curveY_ = y;
+    curveCount_ = std::clamp(count, 0, kOutputCount);
+    current_ = current;
+    shown_ = shown;
+    update();
+}
+
+void UIEqualizer::SetMode(int mode)
+{
+    mode_ = mode == kPeq ? kPeq : kGeq;
+    Layout();
+    update();
+}
+
+void UIEqualizer::Layout()
+{
+    const CurveGeometry g = Geometry();
+    for (int i = 0; i < count_; ++i) {
+        const EqBand &b = bands_[size_t(i)];
+        points_[size_t(i)] = {g.FreqToX(b.freq), g.LevelToY(b.eqGain)};
+        labels_[size_t(i)] = g.LabelRect(points_[size_t(i)]);
+    }
+    LayoutSelected(g);
+    LayoutHandles(g);
+    laidOut_ = true;
+}
+
+void UIEqualizer::LayoutSelected(const CurveGeometry &g)
+{
+    qLeft_ = qRight_ = infoRect_ = PixelRect{};
+    infoText_.clear();
+    if (selected_ < 0 || selected_ >= count_)
+        return;
+    const EqBand &b = bands_[size_t(selected_)];
+    PixelPoint &pt = points_[size_t(selected_)];
+    pt = {g.FreqToX(b.freq), g.LevelToY(b.eqGain)};
+    labels_[size_t(selected_)] = g.LabelRect(pt);
+    const bool peq = mode_ == kPeq;
+    infoText_ = peq ? QString::asprintf("%d Hz %s Q %.1f dB", b.freq,
+                                        qPrintable(QString::asprintf("%0.2f", double(b.eqFactor))),
+                                        double(b.eqGain))
+                    : QString::asprintf("%.1f dB", double(b.eqGain));
+    infoRect_ = g.InfoRect(pt, peq);
+    if (peq)
+        g.QHandles(pt, b.eqFactor, qLeft_, qRight_);
+}
+
+void UIEqualizer::LayoutHandles(const CurveGeometry &g)
+{
+    hpRect_ = hpFreq_ > 0 ? g.HighPassHandle(hpFreq_) : PixelRect{};
+    lpRect_ = lpFreq_ > 0 ? g.LowPassHandle(lpFreq_) : PixelRect{};
+}
+
+bool UIEqualizer::event(QEvent *e)
+{
+    if (e->type() == QEvent::DynamicPropertyChange) {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName();
+        const QVariant v = property(name.constData());
+        if (name == "bypassfont")
+            SetBypassFont(v.toString().trimmed().toInt());
+        else if (name == "curvecolor")
+            SetCurveColors(v.toString());
+        else if (name == "curvelogo")
+            SetCurveLogo(v.toString());
+        update();
+    }
+    return QWidget::event(e);
+}
+
+void UIEqualizer::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    Layout();
+}
+
+void UIEqualizer::paintEvent(QPaintEvent *)
+{
+    qCDebug(lcCurve, "DoPaint!!");
+    const int s = ScalePercent();
+    const CurveGeometry g = Geometry();
+    if (!laidOut_)
+        Layout();
+    else {
+        LayoutSelected(g);
+        LayoutHandles(g);
+    }
+    const PixelRect &plot = g.Plot();
+    const QRect plotRect = ToQRect(plot);
+    QPainter p(this);
+
+    // 1. background and frame
+    QStyleOption opt;
+    opt.initFrom(this);
+    p.fillRect(rect(), palette().color(backgroundRole()));
+    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+    const QColor grid = QColor::fromRgba(kGridColor);
+    QPen gridPen(grid, s / 100);
+    p.setPen(gridPen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plotRect);
+
+    // 2. grid
+    p.drawLine(plot.left, g.ZeroY(), plot.right, g.ZeroY());
+    QPen dotted = gridPen;
+    dotted.setStyle(Qt::DotLine);
+    p.setPen(dotted);
+    for (int level : kGridLevels) {
+        const int y = g.LevelToY(level);
+        p.drawLine(plot.left, y, plot.right, y);
+    }
+    p.setPen(gridPen);
+    for (int hz : kGridFrequencies) {
+        if (hz == kPlotHighHz)
+            continue;
+        const int x = g.FreqToX(hz);
+        p.drawLine(x, plot.top, x, plot.bottom);
+    }
+
+    // 3. logo, or the all-flat text
+    if (!logo_.isEmpty()) {
+        const QPixmap image = ResourceManager::Instance().Image(logo_, WindowDpi(this));
+        if (!image.isNull())
+            p.drawPixmap(plotRect, image);
+    } else if (allFlat_) {
+        QFont f = font();
+        if (bypassFont_ >= 0) {
+            const QString desc = window()->property(qPrintable(QStringLiteral("font%1").arg(bypassFont_))).toString();
+            if (!desc.isEmpty())
+                f.fromString(desc);
+        }
+        p.setFont(f);
+        p.setPen(QColor::fromRgba(kFlatTextColor));
+        p.drawText(plotRect.adjusted(0, 40, 0, 0), kTextFlags, Tr(QStringLiteral("${all_bypass}")));
+    }
+
+    // 4./5. the other shown outputs, then the one being edited on top
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const bool currentHasColor = current_ >= 0 && size_t(current_) < colors_.size();
+    for (int i = 0; i < kOutputCount; ++i) {
+        drawn_[size_t(i)].clear();
+        if (i == current_ || i >= curveCount_ || !shown_[size_t(i)])
+            continue;
+        drawn_[size_t(i)] = CurvePointList(g, curveX_[size_t(i)], curveY_[size_t(i)], false);
+        const quint32 color = size_t(i) < colors_.size() ? colors_[size_t(i)] : kOtherCurveColor;
+        p.setPen(QPen(QColor::fromRgba(color), (currentHasColor ? 2 : 3) * s / 100));
+        DrawBezierChain(p, drawn_[size_t(i)]);
+    }
+    if (current_ >= 0 && current_ < curveCount_) {
+        drawn_[size_t(current_)] = CurvePointList(g, curveX_[size_t(current_)], curveY_[size_t(current_)], true);
+        p.setPen(QPen(QColor::fromRgba(kCurrentCurveColor), 2 * s / 100));
+        DrawBezierChain(p, drawn_[size_t(current_)]);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+
+    // 6. band numbers
+    p.setFont(font());
+    for (int i = 0; i < count_; ++i) {
+        p.setPen(QColor::fromRgba(i == selected_ ? kRed : kWhite));
+        p.drawText(ToQRect(labels_[size_t(i)]), kTextFlags, QString::number(i + 1));
+    }
+
+    // 7. the selected band's info and Q handles
+    if (selected_ >= 0) {
+        p.setPen(QColor::fromRgba(kRed));
+        p.drawText(ToQRect(infoRect_), kTextFlags, infoText_);
+        if (mode_ == kPeq) {
+            p.fillRect(ToQRect(qLeft_), QColor::fromRgba(kRed));
+            p.fillRect(ToQRect(qRight_), QColor::fromRgba(kRed));
+        }
+    }
+
+    // 8. crossover handles
+    if (hpFreq_ > 0) {
+        p.setPen(QColor::fromRgba(capture_ == kHighPass ? kRed : kWhite));
+        p.drawText(ToQRect(hpRect_), kTextFlags, QStringLiteral("H"));
+    }
+    if (lpFreq_ > 0) {
+        p.setPen(QColor::fromRgba(capture_ == kLowPass ? kRed : kWhite));
+        p.drawText(ToQRect(lpRect_), kTextFlags, QStringLiteral("L"));
+    }
+}
+
+int UIEqualizer::HitBand(PixelPoint p) const
+{
+    for (int i = 0; i < count_; ++i)
+        if (InRect(labels_[size_t(i)], p))
+            return i;
+    return -1;
+}
+
+bool UIEqualizer::OnQHandle(PixelPoint p) const
+{
+    return mode_ == kPeq && selected_ >= 0 && (InRect(qLeft_, p) || InRect(qRight_, p));
+}
+
+void UIEqualizer::Select(int band)
+{
+    selected_ = band;
+    text_ = QString::number(band);
+}
+
+void UIEqualizer::Send(const char *type)
+{
+    TNotifyUI msg;
+    msg.sType = QString::fromLatin1(type);
+    msg.pSender = this;
+    msg.wParam = uintptr_t(text_.toInt());
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *wnd = qobject_cast<WindowImplBase *>(w)) {
+            wnd->SendNotify(msg);
+            return;
+        }
+}
+
+void UIEqualizer::mouseMoveEvent(QMouseEvent *e)
+{
+    const PixelPoint pos{e->position().toPoint().x(), e->position().toPoint().y()};
+    if (capture_ == kNone) {
+        const int band = HitBand(pos);
+        if (band >= 0) {
+            setCursor(Qt::PointingHandCursor);
+            if (band != selected_) {
+                Select(band);
+                Send("equalizer_eq");
+                update();
+            }
+        } else if (OnQHandle(pos) || InRect(hpRect_, pos) || InRect(lpRect_, pos)) {
+            setCursor(Qt::SizeHorCursor);
+        } else {
+            setCursor(Qt::ArrowCursor);
+        }
+        return;
+    }
+    ApplyDrag(Geometry().Limit(pos), false);
+}
+
+void UIEqualizer::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const PixelPoint pos{e->position().toPoint().x(), e->position().toPoint().y()};
+    if (OnQHandle(pos)) {
+        capture_ = kQHandle;
+        setCursor(Qt::SizeHorCursor);
+    } else if (const int band = HitBand(pos); band >= 0) {
+        Select(band);
+        capture_ = kBandPoint;
+        setCursor(mode_ == kPeq ? Qt::SizeAllCursor : Qt::SizeVerCursor);
+    } else if (InRect(hpRect_, pos)) {
+        capture_ = kHighPass;
+        selected_ = -1;
+        setCursor(Qt::SizeHorCursor);
+    } else if (InRect(lpRect_, pos)) {
+        capture_ = kLowPass;
+        selected_ = -1;
+        setCursor(Qt::SizeHorCursor);
+    } else {
+        return;
+    }
+    update();
+}
+
+void UIEqualizer::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (capture_ == kNone || e->button() != Qt::LeftButton)
+        return;
+    const int was = capture_;
+    ApplyDrag(Geometry().Limit({e->position().toPoint().x(), e->position().toPoint().y()}), true);
+    capture_ = kNone;
+    setCursor(was == kBandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
+{
+    const CurveGeometry g = Geometry();
+    const char *notify = nullptr;
+    switch (capture_) {
+    case kBandPoint: {
+        if (selected_ < 0)
+            return;
+        EqBand &b = bands_[size_t(selected_)];
+        qCDebug(lcCurve, release ? "INDEX_CAPTURED up x(%d) y(%d) " : "INDEX_CAPTURED move x(%d) y(%d) ", p.x, p.y);
+        const float level = g.YToLevel(p.y);
+        bool changed = false;
+        if (release || std::fabs(level - b.eqGain) > 0.001f) {
+            b.eqGain = level;
+            changed = true;
+        }
+        if (mode_ == kPeq) {
+            const int hz = std::clamp(g.XToFreq(p.x), kPlotLowHz, kPlotHighHz);
+            if (release || hz != b.freq) {
+                b.freq = hz;
+                changed = true;
+            }
+        }
+        qCDebug(lcCurve, "freq (%d) gain(%.2f) ", b.freq, double(b.eqGain));
+        if (release) {
+            points_[size_t(selected_)] = {g.FreqToX(b.freq), g.LevelToY(b.eqGain)};
+            labels_[size_t(selected_)] = g.LabelRect(points_[size_t(selected_)]);
+        }
+        if (changed)
+            notify = "equalizer_eq";
+        break;
+    }
+    case kQHandle: {
+        if (selected_ < 0)
+            return;
+        EqBand &b = bands_[size_t(selected_)];
+        const int bandX = points_[size_t(selected_)].x;
+        qCDebug(lcCurve, "FACTOR_CAPTURED index %d move x(%d) y(%d) ", selected_, p.x, p.y);
+        qCDebug(lcCurve, "len (%d) ", p.x - bandX);
+        qCDebug(lcCurve, "abs len (%d) ", std::abs(p.x - bandX));
+        const float q = g.QFromDrag(p.x, bandX);
+        if (release || std::fabs(q - b.eqFactor) >= 0.01f) {
+            b.eqFactor = q;
+            notify = "equalizer_eq";
+        }
+        break;
+    }
+    case kHighPass: {
+        const int hz = g.XToFreq(p.x);
+        if (release)
+            qCDebug(lcCurve, "HP_CAPTURED move x(%d) y(%d) mHpFreq(%d)", p.x, p.y, hpFreq_);
+        else
+            qCDebug(lcCurve, "HP_CAPTURED move x(%d) y(%d) mCurrentControlIndex(%d) mHpFreq(%d)", p.x, p.y,
+                    selected_, hpFreq_);
+        if (hz < lpFreq_ && (release || hz != hpFreq_)) {
+            hpFreq_ = hz;
+            notify = "equalizer_hp";
+        }
+        if (release)
+            notify = "equalizer_hp";
+        break;
+    }
+    case kLowPass: {
+        const int hz = g.XToFreq(p.x);
+        if (release)
+            qCDebug(lcCurve, "HP_CAPTURED move x(%d) y(%d) mLpFreq(%d)", p.x, p.y, lpFreq_);
+        else
+            qCDebug(lcCurve, "LP_CAPTURED move x(%d) y(%d) mCurrentControlIndex(%d) mHpFreq(%d)", p.x, p.y,
+                    selected_, hpFreq_);
+        if (hz > hpFreq_ && (release || hz != lpFreq_)) {
+            lpFreq_ = hz;
+            notify = "equalizer_lp";
+        }
+        if (release)
+            notify = "equalizer_lp";
+        break;
+    }
+    default:
+        return;
+    }
+    LayoutHandles(g);
+    if (notify)
+        Send(notify);
+    update();
+}
+
+void RegisterCurveControl()
+{
+    RegisterControlKind(QStringLiteral("Curve"), [](QWidget *parent) { return new UIEqualizer(parent); });
+}
+
+namespace {
+// Any program that links the curve control gets it for the layouts' "Curve".
+const bool kRegistered = (RegisterCurveControl(), true);
+} // namespace
+
+} // namespace kx
