@@ -18,6 +18,7 @@ void EqualizerManager::Init(CPaintManagerUI *pm, WindowHandle mainWindow)
     pm_ = pm;
     mainWnd_ = mainWindow;
     link_->Windows().main.store(mainWindow);
+    InitChannelControls();
 }
 
 ParameterSet *EqualizerManager::SceneSet(int scene)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace kx {
 
@@ -46,12 +47,36 @@ public:
     WindowHandle MainWindow() const { return mainWnd_; }
 
     // === connection: begin (control/connection.cpp) ===
+    // What the connection needs from the windows around it; each may be unset.
+    struct ConnectionHooks {
+        // A one-button "${tips}" box with this text (a token or plain text).
+        std::function<void(const QString &text)> showTips;
+        // End the mixer dialog / the manual firmware-update window with 1 when open.
+        std::function<void()> closeMixer;
+        std::function<void()> closeUpdateWindow;
+        // True while the forced-update window exists.
+        std::function<bool()> forceUpdateWindowExists;
+        // Stop the main window's main-volume poll (a volume reply arrived).
+        std::function<void()> stopVolumePoll;
+    };
+    void SetConnectionHooks(ConnectionHooks hooks) { hooks_ = std::move(hooks); }
+    // The read thread's pause before its firmware check (ms).
+    void SetReadSettleMs(int ms) { readSettleMs_ = ms; }
+
     void ConnectDevice(bool reportFailure);
     void DisconnectDevice();
     void FinishConnection();
     void DevicePlugin();
     void DevicePlugOut();
     void ReadMcuValueCallback(PostedMessage &msg);
+    // The handshake and the initial read, on the read thread; -1 when the
+    // handshake got no answer. Progress goes to the main window.
+    int PC_UI_Status_Init();
+    // Requests of the initial read after the handshake, for these band counts.
+    static int InitialReadRequests(const std::array<int, kOutputCount> &bandCounts);
+    bool ReadThreadRunning() const { return readThread_.running.load(); }
+    enum class ButtonState { Disconnected, Connecting, Connected };
+    void SetConnectButton(ButtonState state);
     // Set while the firmware-update window is open / a forced update runs.
     void SetUpdateWindowOpen(bool open) { updateWindowOpen_ = open; }
     void SetForceUpdateRunning(bool running) { forceUpdateRunning_ = running; }
@@ -88,6 +113,26 @@ public:
     void FocusSpeakerDelay(int position);
     void StepRoleDelay(bool up);
     void UpdateAllVolumeEdit();
+    // Controls' ranges and the speaker picture; from Init.
+    void InitChannelControls();
+    // Setters shared with the read-back; they store, show and (send) send.
+    void SetMainMute(bool on, bool send);
+    void SetAmpOn(bool on, bool send);
+    void SetRemOut1OnOffButton(bool on, bool send);
+    void SetRemOut2OnOffButton(bool on, bool send);
+    void SetSpkOhmButton(bool on, bool send);
+    void SetChannelMute(int channel, bool on);
+    void SetChannelPhase(int channel, bool on);
+    // Gain of `channel` in tenths of a dB, with propagation to the group,
+    // the partner and the subwoofer pair.
+    void SetChannelGain(int channel, int tenths, bool unmute, bool force);
+    void SetChannelDelay(int channel, float ms, bool propagate);
+    void ShowChannelGain(int channel);
+    void ShowChannelDelay(int channel);
+    void UpdateSpeakerPicture(int channel);
+    void RebuildSpeakerPicture();
+    // Partner of `channel` (link partner in link mode, else its bridged pair), -1 none.
+    int PartnerOf(int channel) const;
     // === output channel controls: end ===
 
     // === crossover and equaliser: begin (control/crossover_eq.cpp) ===
@@ -166,11 +211,38 @@ private:
     std::unique_ptr<DeviceLink> link_;
 
     // === connection state: begin ===
+    void ShowTips(const QString &text);
+    void ReadThreadMain();
+    // The read thread; joined (after closing the link) when the controller goes.
+    struct ReadThread {
+        std::thread thread;
+        std::atomic<bool> running{false};
+        DeviceLink *link = nullptr;
+        ~ReadThread();
+        void Join();
+    };
+    ConnectionHooks hooks_;
+    int readSettleMs_ = 1000;
+    // Band counts copied on the GUI thread for the read thread.
+    std::array<int, kOutputCount> readBandCounts_{};
     std::atomic<bool> updateWindowOpen_{false};
     std::atomic<bool> forceUpdateRunning_{false};
+    ReadThread readThread_;  // declared after the link, so it ends before the link goes
     // === connection state: end ===
 
     // === output channel controls state: begin ===
+    QWidget *Ctl(const QString &name) const;
+    QWidget *Ctl(const char *pattern, int index) const;
+    QWidget *GainSlider(int channel) const;
+    QWidget *GainEdit(int channel) const;
+    int DelayUnitIndex() const;
+    void SetMainVolumeRelatedAfterDecidedValue(double value);
+    void SetMainVolumeEditText(int value);
+    void SetAccRelatedAfterDecidedValue(int value);
+    void StoreChannelGain(int channel, int tenths, bool unmute);
+    void SetOnOff(QWidget *button, bool on, const char *onText, const char *offText);
+    void SendChannelDelay(int channel);
+    void PropagateDelay(int channel, float delta);
     // === output channel controls state: end ===
 
     // === crossover and equaliser state: begin ===

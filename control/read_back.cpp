@@ -1,14 +1,123 @@
+// Read-back of the amplifier's replies: levels, mutes, phases, delays and
+// switches. Scene 0 is the live set and updates the window; scenes 1..10
+// only fill their cached sets. The record of a message is freed here
+// whatever happens to it.
 #include "control/equalizer_manager.h"
 
 #include "app/diag_log.h"
+#include "link/command_data.h"
+#include "link/reply_records.h"
+#include "ui/control_ops.h"
+
+#include <QAbstractSlider>
+#include <algorithm>
+#include <cmath>
 
 namespace kx {
 
-// Read-back: placeholders until this concern is built; each logs its call.
-
-void EqualizerManager::ReadDspValueCallback(PostedMessage &)
+void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
 {
-    KX_LOG("EqualizerManager::ReadDspValueCallback (not available in this build)\n");
+    const unsigned id = static_cast<unsigned>(msg.wParam);
+    KX_LOG("ReadDspValueCallback 0x%02x\n", id);
+    const intptr_t scalar = msg.lParam;
+    MessageRecord *record = msg.record.get();
+
+    switch (id) {
+    case dsp::FILTER:
+    case dsp::EQ_CH:
+    case dsp::EQ_BYPASS:
+        ReadDspEqValue(msg);
+        break;
+
+    case dsp::VOLUME: {
+        if (hooks_.stopVolumePoll)
+            hooks_.stopVolumePoll();
+        const int v = static_cast<int>(scalar);
+        KX_LOG("DSP_VOLUME %d\n", v);
+        live_.mainVolume = v;
+        SetValue(Ctl("slider_main_volume"), v);
+        SetText(Ctl("edit_main_volume"), QStringLiteral("%1dB").arg(v));
+        KX_LOG("DSP_VOLUME UI:%d\n", v);
+        break;
+    }
+    case dsp::MUTE:
+        live_.mainVolumeMute = static_cast<int32_t>(scalar);
+        SetSelected(Ctl("main_mute"), scalar != 0);
+        break;
+    case dsp::AMP_MUTE:
+        SetAmpOn(scalar == 0, false);
+        break;
+    case dsp::REM_OUT:
+        if (const auto *r = dynamic_cast<const RemOutReply *>(record)) {
+            KX_LOG("DSP_REM_OUT rem_out1 = %d, rem_out1 = %d\n", r->value[0], r->value[1]);
+            SetRemOut1OnOffButton(r->value[0] != 0, false);
+            SetRemOut2OnOffButton(r->value[1] != 0, false);
+        }
+        break;
+    case dsp::SPK_OHM:
+        KX_LOG("DSP_SPK_OHM spk_ohm = %d\n", static_cast<int>(scalar));
+        SetSpkOhmButton(scalar != 0, false);
+        break;
+
+    case dsp::DELAY_CH:
+    case dsp::TRIM_CH: {
+        const auto *r = dynamic_cast<const ChannelFloatReply *>(record);
+        ParameterSet *set = r ? SetForScene(r->scene) : nullptr;
+        if (!set || !IsValidOutput(r->channel) || !std::isfinite(r->value))
+            break;
+        const int c = r->channel;
+        OutputChannel &ch = set->channels[static_cast<size_t>(c)];
+        if (id == dsp::DELAY_CH) {
+            ch.delay = r->value;
+            if (set == &live_) {
+                ShowChannelDelay(c);
+                UpdateSpeakerPicture(c);
+                KX_LOG("update UI ch_delay->ch = %d, Delay %.3f\n", c, static_cast<double>(r->value));
+            }
+        } else if (set != &live_) {
+            ch.gain = r->value;
+        } else {
+            int v = static_cast<int>(std::lround(static_cast<double>(r->value) * 10.0));
+            if (QWidget *slider = Ctl("slider_ch_volume_%d", c)) {
+                SetValue(slider, v);
+                v = Value(slider);
+            } else {
+                QWidget *single = Ctl("slider_ch_volume");
+                auto *s = qobject_cast<QAbstractSlider *>(single);
+                v = s ? std::clamp(v, s->minimum(), s->maximum()) : std::clamp(v, -600, 0);
+            }
+            ch.gain = static_cast<float>(v) / 10.0f;
+            ShowChannelGain(c);
+            const float attenuation = 0.0f - ch.gain;
+            (void)link_->DSP_TRIM_CH(live_.scene, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c), &attenuation,
+                                     false);
+        }
+        break;
+    }
+    case dsp::MUTE_CH:
+    case dsp::PHASE_CH: {
+        const auto *r = dynamic_cast<const ChannelValueReply *>(record);
+        ParameterSet *set = r ? SetForScene(r->scene) : nullptr;
+        if (!set || !IsValidOutput(r->channel))
+            break;
+        const int c = r->channel;
+        const bool on = r->value != 0;
+        OutputChannel &ch = set->channels[static_cast<size_t>(c)];
+        if (set != &live_) {
+            (id == dsp::MUTE_CH ? ch.mute : ch.phase) = r->value;
+        } else if (id == dsp::MUTE_CH) {
+            SetChannelMute(c, on);  // the bridged partner keeps its own
+        } else {
+            ch.phase = r->value;
+            SetChannelPhase(c, on);
+            KX_LOG("channel %d phase seleted %d\n", c, on ? 1 : 0);
+        }
+        break;
+    }
+    default:
+        break;  // not this window's concern here; the record goes with the message
+    }
+    msg.record.reset();
 }
 
 } // namespace kx
