@@ -1,0 +1,173 @@
+// The curve control in a window: mouse drags in both modes, the handles,
+// the notifications the window receives, and what gets painted.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "controls/control_factory.h"
+#include "curve/equalizer_widget.h"
+#include "curve/frequency_grid.h"
+#include "model/band_frequencies.h"
+#include "ui/window_impl_base.h"
+
+namespace kx {
+namespace {
+
+struct Note {
+    QString type;
+    int index;
+};
+
+class CurveWnd : public WindowImplBase {
+public:
+    QString GetWindowClassName() const override { return "CurveTest"; }
+    QString GetSkinFile() const override { return "none"; }
+    void Notify(TNotifyUI &msg) override
+    {
+        if (msg.sType.startsWith("equalizer_"))
+            notes.push_back({msg.sType, int(msg.wParam)});
+    }
+    std::vector<Note> notes;
+};
+
+class CurveControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(wnd.Create(nullptr, "curve", 0, 0, 1200, 300));
+        curve = new UIEqualizer(&wnd);
+        curve->setGeometry(10, 10, 1140, 196);
+        for (int i = 0; i < kMaxBands; ++i)
+            bands[size_t(i)] = FactoryBand(31, i);
+        curve->SetBands(bands, -1);
+        curve->SetHandles(80, 3000);
+        wnd.show();
+    }
+
+    QPoint At(PixelPoint p) const { return QPoint(p.x, p.y); }
+
+    void Drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(curve, Qt::LeftButton, {}, from);
+        QTest::mouseMove(curve, (from + to) / 2);
+        QTest::mouseMove(curve, to);
+        QTest::mouseRelease(curve, Qt::LeftButton, {}, to);
+    }
+
+    CurveWnd wnd;
+    UIEqualizer *curve = nullptr;
+    std::array<EqBand, kMaxBands> bands{};
+};
+
+TEST_F(CurveControl, LayoutsMakeItThroughTheFactory)
+{
+    QWidget parent;
+    QWidget *made = CreateCustomControl("Curve", &parent);
+    ASSERT_NE(qobject_cast<UIEqualizer *>(made), nullptr);
+    made->setProperty("curvecolor", "#FF5B6B85 #FF6E7B5A#FF7A5F7E");
+    made->setProperty("bypassfont", "2");
+    EXPECT_EQ(static_cast<UIEqualizer *>(made)->CurveColors(),
+              (std::vector<quint32>{0xFF5B6B85, 0xFF6E7B5A, 0xFF7A5F7E}));
+}
+
+TEST_F(CurveControl, GeqDragMovesABandOnlyVertically)
+{
+    const PixelPoint p = curve->BandPoint(17);  // 1000 Hz at 0 dB
+    Drag(At(p), At(p) + QPoint(60, -39));
+    const EqBand b = curve->Band(17);
+    EXPECT_EQ(b.freq, 1000);
+    EXPECT_NEAR(b.eqGain, 6.0f, 0.15f);
+    EXPECT_EQ(b.eqFactor, bands[17].eqFactor);
+    ASSERT_GE(wnd.notes.size(), 2u);  // the moves, then the release once
+    for (const Note &n : wnd.notes) {
+        EXPECT_EQ(n.type, "equalizer_eq");
+        EXPECT_EQ(n.index, 17);
+    }
+    EXPECT_EQ(curve->text(), "17");
+    EXPECT_EQ(curve->CaptureState(), UIEqualizer::kNone);
+    EXPECT_EQ(curve->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(CurveControl, PeqDragMovesFrequencyAndQHandlesSetQ)
+{
+    curve->SetMode(UIEqualizer::kPeq);
+    const PixelPoint p = curve->BandPoint(17);
+    const QPoint to = At(p) + QPoint(100, 0);
+    Drag(At(p), to);
+    EXPECT_EQ(curve->Band(17).freq, curve->Geometry().XToFreq(to.x()));
+
+    // Q handles around the selected band: 81 px gives 1.0, 10 px 8.1, 200 px 0.5.
+    const struct { int dist; float q; } cases[] = {{81, 1.0f}, {10, 8.1f}, {200, 0.5f}};
+    for (const auto &c : cases) {
+        curve->SetBands(bands, 17);
+        PixelRect l, r;
+        curve->QHandleRects(l, r);
+        ASSERT_FALSE(r.Empty());
+        const int bandX = curve->BandPoint(17).x;
+        const QPoint handle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        wnd.notes.clear();
+        Drag(handle, QPoint(bandX + c.dist, handle.y()));
+        EXPECT_NEAR(curve->Band(17).eqFactor, c.q, 0.01f) << c.dist;
+        ASSERT_FALSE(wnd.notes.empty());
+        EXPECT_EQ(wnd.notes.back().type, "equalizer_eq");
+        EXPECT_EQ(curve->Band(17).freq, bands[17].freq);  // a Q drag leaves the frequency
+    }
+}
+
+TEST_F(CurveControl, CrossoverHandlesNeverCross)
+{
+    const PixelRect hp = curve->HighPassRect();
+    const QPoint h((hp.left + hp.right) / 2, (hp.top + hp.bottom) / 2);
+    const int lpX = curve->Geometry().FreqToX(3000);
+    Drag(h, QPoint(lpX + 50, h.y()));
+    EXPECT_LT(curve->HighPassFreq(), 3000);
+    EXPECT_GT(curve->HighPassFreq(), 80);
+    ASSERT_FALSE(wnd.notes.empty());
+    EXPECT_EQ(wnd.notes.back().type, "equalizer_hp");
+    EXPECT_EQ(curve->SelectedBand(), -1);
+
+    const PixelRect lp = curve->LowPassRect();
+    const QPoint l((lp.left + lp.right) / 2, (lp.top + lp.bottom) / 2);
+    Drag(l, QPoint(5, l.y()));
+    EXPECT_GT(curve->LowPassFreq(), curve->HighPassFreq());
+    EXPECT_EQ(wnd.notes.back().type, "equalizer_lp");
+
+    curve->SetHandles(10, 25000);  // outside the plot's range: hidden
+    EXPECT_EQ(curve->HighPassFreq(), -1);
+    EXPECT_TRUE(curve->HighPassRect().Empty());
+}
+
+TEST_F(CurveControl, HoverSelectsABandOnce)
+{
+    QTest::mouseMove(curve, At(curve->BandPoint(5)));
+    QTest::mouseMove(curve, At(curve->BandPoint(5)) + QPoint(1, 1));
+    ASSERT_EQ(wnd.notes.size(), 1u);
+    EXPECT_EQ(wnd.notes[0].index, 5);
+    EXPECT_EQ(curve->SelectedBand(), 5);
+    EXPECT_EQ(curve->InfoText(), "0.0 dB");
+}
+
+TEST_F(CurveControl, PaintsTheShownCurvesFromTheirPointLists)
+{
+    Row<kx::Curve, kOutputCount> x{}, y{};
+    for (int o = 0; o < kOutputCount; ++o)
+        x[size_t(o)] = FrequencyGrid();
+    y[0].fill(6.0);  // the output being edited: +6 dB everywhere
+    PerOutput shown{};
+    shown[2] = 1;
+    curve->SetCurves(x, y, kOutputCount, 0, shown);
+    QImage image(curve->size(), QImage::Format_ARGB32);
+    curve->render(&image);
+    EXPECT_EQ(curve->DrawnPoints(0).size(), 386u);
+    EXPECT_EQ(curve->DrawnPoints(2).size(), 386u);
+    EXPECT_TRUE(curve->DrawnPoints(1).empty());
+    // The current output's curve is drawn in the accent colour at its level.
+    const QColor on(image.pixel(300, curve->Geometry().LevelToY(6)));
+    EXPECT_GT(on.blue(), 200);
+    EXPECT_LT(on.red(), 60);
+    EXPECT_TRUE(curve->AllFlat());
+}
+
+} // namespace
+} // namespace kx
