@@ -1,0 +1,50 @@
+#include "dialogs/loading_wnd.h"
+
+#include "app/diag_log.h"
+#include "dialogs/dialog_setup.h"
+#include "ui/control_ops.h"
+#include "ui/language_manager.h"
+
+#include <QProgressBar>
+#include <algorithm>
+
+namespace kx {
+
+CLoadingWnd::CLoadingWnd(QWidget *owner) : WindowImplBase(owner)
+{
+    UseDialogFlags(*this);
+}
+
+bool CLoadingWnd::Prepare()
+{
+    if (!CreateDialog(*this, parentWidget(), QStringLiteral("loadingwnd")))
+        return false;
+    // Nothing done yet: an empty ring until the first progress arrives.
+    if (auto *ring = GetPaintManager().FindControl<QProgressBar>("loading_progress")) {
+        ring->setRange(0, 100);
+        ring->setValue(0);
+    }
+    return true;
+}
+
+void CLoadingWnd::SetProgress(int done, int total)
+{
+    if (total <= 0)
+        return;
+    done = std::clamp(done, 0, total);
+    CPaintManagerUI &pm = GetPaintManager();
+    if (auto *ring = pm.FindControl<QProgressBar>("loading_progress")) {
+        ring->setRange(0, total);
+        ring->setValue(done);
+    }
+    if (QWidget *text = pm.FindControl("loading_text"))
+        SetText(text, QStringLiteral("%1\n%2 / %3").arg(Tr(QStringLiteral("${loading}"))).arg(done).arg(total));
+}
+
+void CLoadingWnd::Notify(TNotifyUI &msg)
+{
+    if (ClickedName(msg) == QLatin1String("closebtn"))
+        Close(0);
+}
+
+} // namespace kx
