@@ -4,17 +4,50 @@
 #include "app/msg_wnd.h"
 #include "app/product.h"
 #include "controls/control_factory.h"
+#include "dialogs/loading_wnd.h"
 #include "platform/qt/single_instance.h"
+#include "platform/watcher/device_watcher.h"
+#include "ui/control_ops.h"
 #include "ui/language_manager.h"
+#include "ui/menu_wnd.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QCursor>
+#include <QKeySequence>
+#include <QProcess>
+#include <QShortcut>
 
 namespace kx {
 
+namespace {
+
+DeviceSetup MakeDevice(const MainWndOptions &options)
+{
+    return options.demo ? MakeDemoSetup(options.demoOptions) : MakeUsbSetup();
+}
+
+} // namespace
+
+void CMainPage::Notify(TNotifyUI &msg)
+{
+    if (msg.sType == QLatin1String(DUI_MSGTYPE_CLICK))
+        KX_LOG("OnClick\n");
+    else if (msg.sType == QLatin1String(DUI_MSGTYPE_SELECTCHANGED))
+        KX_LOG("OnSelectChanged\n");
+    else if (msg.sType == QLatin1String(DUI_MSGTYPE_ITEMCLICK))
+        KX_LOG("OnItemClick\n");
+}
+
 CMainWnd::CMainWnd(MainWndOptions options)
-    : WindowImplBase(nullptr), options_(std::move(options)), settings_(options_.settingsPath)
+    : WindowImplBase(nullptr),
+      options_(std::move(options)),
+      settings_(options_.settingsPath),
+      device_(MakeDevice(options_)),
+      manager_(device_.link)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -23,9 +56,23 @@ CMainWnd::CMainWnd(MainWndOptions options)
             const QString buttons[3] = {QStringLiteral("${confirm}"), {}, {}};
             CMsgWnd::MessageBox(owner, QStringLiteral("${tips}"), text, buttons, 1);
         };
+    if (!options_.startProgram)
+        options_.startProgram = [](const QStringList &arguments) {
+            return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+        };
+    device_.PostPlugNoticesTo(GetHWND());
+    if (device_.IsDemo()) {
+        // Lets a newcomer see what pulling the USB cable does.
+        auto *plug = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+U")), this);
+        connect(plug, &QShortcut::activated, this, [this] { device_.TogglePlugged(); });
+    }
 }
 
-CMainWnd::~CMainWnd() = default;
+CMainWnd::~CMainWnd()
+{
+    device_.PostPlugNoticesTo(kNoWindow);
+    menu_.reset();
+}
 
 bool CMainWnd::CreateMainWindow()
 {
@@ -53,6 +100,11 @@ void CMainWnd::InitWindow()
         if (!LoadInto(container, "xml/channel_settings_mixer.xml"))
             KX_LOG("channel_settings: xml/channel_settings_mixer.xml not loaded\n");
     }
+    AddVirtualWnd(QStringLiteral("mainpage"), &mainPage_);
+    const QString markerDir = options_.markerDir.isEmpty() ? QDir::currentPath() : options_.markerDir;
+    if (QWidget *debug = pm.FindControl("btn_debug"))
+        debug->setVisible(QFile::exists(QDir(markerDir).filePath(QStringLiteral("debug.ini"))));
+
     // 2. fixed size: no maximise box, no sizing border (set below with the scale)
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
@@ -71,6 +123,7 @@ void CMainWnd::InitWindow()
     default: break;  // the last registered one stays
     }
     pm.NeedUpdate();
+    SetVersionLabels();
 
     // 5. display scale
     const DisplayScale scale = QueryDisplayScale();
@@ -78,7 +131,7 @@ void CMainWnd::InitWindow()
     setFixedSize(kMainWindowWidth * scale.dpi / kBaseDpi, kMainWindowHeight * scale.dpi / kBaseDpi);
 
     // 6. controller
-    InitController();
+    manager_.Init(&pm, GetHWND());
 
     // 7. single instance
     instance_ = std::make_unique<SingleInstance>(InstanceName(), options_.lockDir);
@@ -91,8 +144,21 @@ void CMainWnd::InitWindow()
     }
 
     // 8. first connection attempt and plug notices
-    StartFirstConnection();
+    manager_.ConnectDevice(false);
     RegisterDeviceNotifications();
+    WatchDisplayChanges();
+}
+
+void CMainWnd::RegisterDeviceNotifications()
+{
+    // The simulated amplifier raises its own notices.
+    if (device_.IsDemo() || !options_.watchDevices)
+        return;
+    watcher_ = std::make_unique<DeviceWatcher>(GetHWND());
+    if (!watcher_->Start()) {
+        KX_LOG("RegisterDeviceNotification\n");
+        watcher_.reset();
+    }
 }
 
 void CMainWnd::ChangeLanguage(const QString &name, const QString &settingsValue)
@@ -110,6 +176,27 @@ void CMainWnd::ChangeLanguage(const QString &name, const QString &settingsValue)
     RerenderControllerTexts();
 }
 
+void CMainWnd::RerenderControllerTexts()
+{
+    manager_.UpdateAllVolumeEdit();
+    SetVersionLabels();
+}
+
+void CMainWnd::SetVersionLabels()
+{
+    CPaintManagerUI &pm = GetPaintManager();
+    if (QWidget *soft = pm.FindControl("soft_version"))
+        SetText(soft, QStringLiteral("%1 %2").arg(Tr(QStringLiteral("${soft_version}")),
+                                                 QString::fromLatin1(kSoftwareVersion)));
+    if (QWidget *inner = pm.FindControl("inner_fw_version")) {
+        SetText(inner, QStringLiteral("%1 v%2.%3")
+                           .arg(Tr(QStringLiteral("${inner_fw_version}")))
+                           .arg(kInnerFwMain)
+                           .arg(kInnerFwSlave));
+        inner->setVisible(true);
+    }
+}
+
 void CMainWnd::CloseLikeCloseButton()
 {
     if (QWidget *button = GetPaintManager().FindControl("closebtn")) {
@@ -124,9 +211,73 @@ void CMainWnd::CloseLikeCloseButton()
 
 void CMainWnd::OnClose()
 {
-    DisconnectDevice();
+    manager_.DisconnectDevice();
+    CloseMessageDialogs(false);
+    KillTimer(MainVolumePoll::kTimerId);
+    pollRunning_ = false;
+    watcher_.reset();
     instance_.reset();  // the next copy may start
+    if (restartOnClose_)
+        RestartAfterClose();
     QCoreApplication::quit();
+}
+
+void CMainWnd::Notify(TNotifyUI &msg)
+{
+    Notification n;
+    n.type = msg.sType.toStdString();
+    if (QWidget *sender = msg.pSender) {
+        n.name = sender->objectName().toStdString();
+        n.userdata = UserData(sender).toStdString();
+    }
+    if (msg.sType == QLatin1String(DUI_MSGTYPE_SELECTCHANGED))
+        n.selected = msg.wParam != 0;
+    n.value = static_cast<int>(static_cast<intptr_t>(msg.wParam));
+    if (msg.sType.startsWith(QLatin1String("equalizer_")))
+        n.param = static_cast<int>(static_cast<intptr_t>(msg.wParam));
+    lastSender_ = msg.pSender;
+    router_.Notify(n);
+    lastSender_ = nullptr;
+    WindowImplBase::Notify(msg);
+}
+
+void CMainWnd::PopupMenu(QWidget *anchor, const QString &layout, bool rightCorner,
+                         std::initializer_list<const char *> deviceItems)
+{
+    menu_.reset();  // at most one menu open
+    auto menu = std::make_unique<CMenuWnd>();
+    if (!menu->Init(GetHWND(), layout)) {
+        KX_LOG("menu %s not opened\n", qUtf8Printable(layout));
+        return;
+    }
+    const bool open = manager_.Link().IsOpen();
+    for (const char *item : deviceItems)
+        menu->SetItemEnabled(QString::fromLatin1(item), open);
+    QPoint at = QCursor::pos();
+    if (anchor)
+        at = anchor->mapToGlobal(QPoint(rightCorner ? anchor->width() : 0, anchor->height()));
+    menu->Popup(at, (rightCorner ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    menu_ = std::move(menu);
+}
+
+void CMainWnd::OpenOptionMenu()
+{
+    PopupMenu(GetPaintManager().FindControl("btn_option"), QStringLiteral("xml/option_menu.xml"), true,
+              {"option_item_reset_default"});
+}
+
+void CMainWnd::OpenSceneMenu()
+{
+    PopupMenu(GetPaintManager().FindControl("btn_scene"), QStringLiteral("xml/scene_menu.xml"), true,
+              {"scene_item_load_scene", "scene_item_saveas_scene", "scene_item_delete_scene"});
+}
+
+void CMainWnd::OpenOutputMenu(int channel)
+{
+    QWidget *anchor = lastSender_;
+    if (!anchor)
+        anchor = GetPaintManager().FindControl(QStringLiteral("ch_output_btn_%1").arg(channel));
+    PopupMenu(anchor, QStringLiteral("xml/output_menu.xml"), false, {});
 }
 
 } // namespace kx

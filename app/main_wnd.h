@@ -1,6 +1,12 @@
 #pragma once
-// The panel's main window: start-up part (init hook, languages, scale,
-// single instance) and closing. The routing of its controls builds on this.
+// The panel's main window: start-up (init hook, languages, scale, single
+// instance), the router between the controls and the controller, the
+// messages of the device link and its workers, pop-up menus, the
+// main-volume poll, plug notices, and closing.
+#include "app/device_setup.h"
+#include "app/routing/main_actions.h"
+#include "app/routing/main_router.h"
+#include "control/equalizer_manager.h"
 #include "platform/qt/settings.h"
 #include "ui/window_impl_base.h"
 
@@ -9,17 +15,33 @@
 
 namespace kx {
 
+class CLoadingWnd;
+class CMenuWnd;
+class DeviceWatcher;
 class SingleInstance;
 
 struct MainWndOptions {
     QString settingsPath = DefaultSettingsPath();
     QString lockDir;          // empty: the per-user runtime folder
     bool demo = false;        // simulated amplifier instead of USB
+    DemoOptions demoOptions;
+    QString markerDir;        // where "debug.ini" is looked for; empty: the current directory
+    bool watchDevices = true; // USB: follow plug notices of the hidraw nodes
+    int pollPeriodMs = MainVolumePoll::kPeriodMs;
     // Shows a one-button "${tips}" box; replaced by tests.
     std::function<void(QWidget *owner, const QString &text)> showTips;
+    // Starts a new copy of the program after a display change; replaced by tests.
+    std::function<bool(const QStringList &arguments)> startProgram;
 };
 
-class CMainWnd : public WindowImplBase {
+// Receiver of the notifications of controls inside a container marked
+// "mainpage"; it only logs them.
+class CMainPage : public INotifyUI {
+public:
+    void Notify(TNotifyUI &msg) override;
+};
+
+class CMainWnd : public WindowImplBase, public MainActions {
     Q_OBJECT
 public:
     explicit CMainWnd(MainWndOptions options = {});
@@ -41,25 +63,148 @@ public:
     bool IsSecondInstance() const { return secondInstance_; }
     int Dpi() const;
     Settings &GetSettings() { return settings_; }
+    EqualizerManager &Controller() { return manager_; }
+    DeviceSetup &Device() { return device_; }
+    const MainRouter &Router() const { return router_; }
+    // The pop-up menu currently open, nullptr when none.
+    CMenuWnd *OpenMenu() const { return menu_.get(); }
+    // The busy window currently shown, nullptr when none.
+    CLoadingWnd *LoadingWindow() const { return loading_; }
+    int PollCounter() const { return poll_.counter(); }
+    bool PollRunning() const { return pollRunning_; }
+
+    void Notify(TNotifyUI &msg) override;
+
+    // --- MainActions: window actions ---
+    void MinimiseWindow() override;
+    void OpenOutputMenu(int channel) override;
+    void OpenOptionMenu() override;
+    void OpenSceneMenu() override;
+    void OpenMixerDialog() override;
+    void OpenMemoryWindow() override;
+    void OpenAboutWindow() override;
+    void OpenFirmwareUpdateWindow() override;
+    void FocusControl(const std::string &name) override;
+    void ShowChannelDelaySlider(int channel) override;
+    void SwitchLanguage(const std::string &name, const std::string &settingsValue) override;
+    std::string CurrentLanguage() const override;
+    int CurrentBandCount() const override;
+    bool EqFreqRowHidden() const override;
+    bool EqQRowHidden() const override;
+    bool OutputPairBridged(int pair) const override;
+    int CurrentOutputRole() const override;
+
+    // --- MainActions: controller operations ---
+    void ConnectDevice(bool reportFailure) override;
+    void ResetMcuFactoryDefault() override;
+    void ToggleAmp() override;
+    void ToggleRemOut1() override;
+    void ToggleRemOut2() override;
+    void ToggleSpkOhm() override;
+    void SetMainVolumeSlider() override;
+    void SetMainVolumeEdit() override;
+    void SetMainVolumeUp(bool up) override;
+    void ToggleMainMute(bool on) override;
+    void SetAccSlider() override;
+    void SetAccEdit() override;
+    void SetAccUp(bool up) override;
+    void SetCurChannelChange(int channel) override;
+    void ShowOutputCurve(int channel, bool shown) override;
+    void ToggleChannelMute(int channel, bool on) override;
+    void ToggleChannelPhase(int channel, bool on) override;
+    void ToggleChannelSynchronize(int channel, bool on) override;
+    void SetChVolumeSlider(int channel) override;
+    void SetChVolumeEdit(int channel) override;
+    void SetChVolumeUp(int channel, bool up) override;
+    void SetChDelaySlider(int channel) override;
+    void SetChDelayEdit(int channel) override;
+    void SetChDelayUp(int channel, bool up) override;
+    void SelectOutputFromControl(int channel) override;
+    void SetDelayUnit() override;
+    void SetSpeakerFocus(int position) override;
+    void SetSpeakerDelayEdit(int position) override;
+    void SetSpeakerDelayUp(int position, bool up) override;
+    void FocusSpeakerDelay(int position) override;
+    void StepRoleDelay(bool up) override;
+    void SetHpFreqEdit() override;
+    void SetLpFreqEdit() override;
+    void SetHpFreqUp(bool up) override;
+    void SetLpFreqUp(bool up) override;
+    void SetHpType() override;
+    void SetLpType() override;
+    void SetHpSlope() override;
+    void SetLpSlope() override;
+    void SetEqFreqUp(int band, bool up) override;
+    void SetEqQUp(int band, bool up) override;
+    void SetEqGainUp(int band, bool up) override;
+    void SetEqSlider(int band) override;
+    void SetChEqEdit(int band) override;
+    void HighlightBand(int band) override;
+    void OnEqEnable(int band) override;
+    void EqualizerCallback(int index, CurvePointKind kind) override;
+    void RefreshCurve() override;
+    void SetOutputEqReset() override;
+    void SetOutputBypass() override;
+    void SwitchEqMode() override;
+    void SetOutputReset() override;
+    void SetOutpuLock() override;
+    void SetOutputLink() override;
+    void ToggleOutputBridge(int channel) override;
+    void SetOutputValue(int channel, const std::string &itemName) override;
+    void SetInputIn(int input, int output) override;
+    void SetInputSource() override;
+    void LoadSenceConfigFromDSP() override;
+    void SaveSenceConfigToDSP() override;
+    void DeleteDSPSenceConfig() override;
+    void LoadSenceConfigFromFile() override;
+    void SaveSenceConfigToFile() override;
+    void LoadWholeConfigFromFile() override;
+    void SaveWholeConfigToFile() override;
 
 protected:
     void InitWindow() override;
     QWidget *CreateControl(const QString &className, QWidget *parent) override;
+    bool HandleCustomMessage(PostedMessage &msg) override;
     void OnClose() override;
 
 private:
-    // Hooks the controller and the connection lifecycle fill in; nothing
-    // to do until they exist.
-    void InitController() {}
-    void StartFirstConnection() {}
-    void RegisterDeviceNotifications() {}
-    void DisconnectDevice() {}
-    void RerenderControllerTexts() {}
+    // main_wnd_messages.cpp
+    void OnDeviceChange(PostedMessage &msg);
+    void OnMenuClick(PostedMessage &msg);
+    void OnPollTick();
+    void StartVolumePoll();
+    void ShowLoading();
+    void CloseLoading();
+    // Ends the open "${tips}" dialogs; with `messageBoxes` also closes every
+    // message box ("MsgWnd").
+    void CloseMessageDialogs(bool messageBoxes);
+    void ShowTips(const QString &text);
+    void WatchDisplayChanges();
+    void OnDisplayChange();
+    void RestartAfterClose();
+
+    // main_wnd.cpp
+    void RegisterDeviceNotifications();
+    void RerenderControllerTexts();
+    void SetVersionLabels();
+    void PopupMenu(QWidget *anchor, const QString &layout, bool rightCorner,
+                   std::initializer_list<const char *> deviceItems);
 
     MainWndOptions options_;
     Settings settings_;
+    DeviceSetup device_;
+    EqualizerManager manager_;
+    MainRouter router_{*this};
+    MainVolumePoll poll_;
+    bool pollRunning_ = false;
+    CMainPage mainPage_;
+    std::unique_ptr<CMenuWnd> menu_;
+    CLoadingWnd *loading_ = nullptr;
+    QWidget *lastSender_ = nullptr;  // valid during Notify only
+    std::unique_ptr<DeviceWatcher> watcher_;
     std::unique_ptr<SingleInstance> instance_;
     bool secondInstance_ = false;
+    bool restartOnClose_ = false;
 };
 
 } // namespace kx

@@ -1,0 +1,45 @@
+#pragma once
+// What the main window's controller talks to: the amplifier on USB through
+// hidapi, or (--demo) the simulated amplifier with the whole command set,
+// whose plug and unplug raise the same notices the udev watcher posts.
+#include "link/device_link.h"
+#include "platform/core/message_bus.h"
+
+#include <QString>
+#include <memory>
+
+namespace kx::sim {
+class SimulatedAmplifier;
+class FullResponder;
+} // namespace kx::sim
+
+namespace kx {
+
+struct DemoOptions {
+    QString statePath;        // the simulated amplifier's JSON state; empty: DefaultDemoStatePath()
+    bool zeroLatency = false; // tests: no USB polling delay per report
+};
+
+struct DeviceSetup {
+    LinkOptions link;
+    // Set in demo mode only.
+    std::shared_ptr<sim::SimulatedAmplifier> demo;
+    std::shared_ptr<sim::FullResponder> responder;
+
+    bool IsDemo() const { return demo != nullptr; }
+    // Plug notices of the simulated amplifier go to `window` (kNoWindow: nowhere).
+    void PostPlugNoticesTo(WindowHandle window);
+    // Demo only: unplugs a plugged amplifier, plugs an unplugged one.
+    void TogglePlugged();
+};
+
+DeviceSetup MakeUsbSetup();
+DeviceSetup MakeDemoSetup(const DemoOptions &options);
+
+// "demo-amplifier.json" in the per-user data folder (created when missing).
+QString DefaultDemoStatePath();
+
+// The node name the simulated amplifier's plug notices carry.
+inline constexpr const char *kDemoNode = "/dev/hidraw-demo";
+
+} // namespace kx

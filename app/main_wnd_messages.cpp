@@ -1,0 +1,249 @@
+// The main window's posted messages: replies and worker events of the
+// device link, menu clicks, plug notices, the main-volume poll, the busy
+// window and the display change.
+#include "app/main_wnd.h"
+
+#include "app/diag_log.h"
+#include "app/product.h"
+#include "dialogs/loading_wnd.h"
+#include "link/window_messages.h"
+#include "platform/core/device_change.h"
+#include "ui/language_manager.h"
+#include "ui/menu_wnd.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QScreen>
+
+namespace kx {
+
+namespace {
+
+// Fills "%d" placeholders of a translated text in order ("%%" is a percent
+// sign). Translations are data, so they never reach printf as a format.
+QString FormatInts(const QString &text, std::initializer_list<int> values)
+{
+    QString out;
+    auto next = values.begin();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
+            if (text[i + 1] == QLatin1Char('d') && next != values.end()) {
+                out += QString::number(*next++);
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
+{
+    switch (msg.id) {
+    case WM_TIMER:
+        if (msg.wParam != uintptr_t(MainVolumePoll::kTimerId))
+            return false;
+        OnPollTick();
+        return true;
+    case WM_DEVICECHANGE:
+        OnDeviceChange(msg);
+        return true;
+    case WM_MENU_CLICK:
+        OnMenuClick(msg);
+        return true;
+    case WM_READ_DSP_VALUE:
+        manager_.ReadDspValueCallback(msg);
+        return true;
+    case WM_READ_MCU_VALUE:
+        manager_.ReadMcuValueCallback(msg);
+        return true;
+    case WM_READ_SENCE_VALUE:
+        manager_.ReadSenceValueCallback(msg);
+        return true;
+    case WM_HANDSHAKE_REFUSED:
+        ShowTips(QStringLiteral("${device_status_unnormal}"));
+        OpenFirmwareUpdateWindow();
+        return true;
+    case WM_DEVICE_REBOOT:
+        CloseLoading();
+        ShowTips(QStringLiteral("${device_reboot}"));
+        return true;
+    case WM_CONNECT_FAIL:
+        ShowTips(QStringLiteral("${device_connect_fail}"));
+        return true;
+    case WM_READ_DONE:
+        manager_.FinishConnection();
+        return true;
+    case WM_DISCONNECT:
+        manager_.DisconnectDevice();
+        return true;
+    case WM_FORCE_UPDATE:
+        // The forced update offer arrives with the update windows.
+        KX_LOG("forced firmware update not available in this build\n");
+        return true;
+    case WM_DSP_FW_NEWER: {
+        const ParameterSet &live = manager_.Live();
+        ShowTips(FormatInts(Tr(QStringLiteral("${dsp_fw_new_tips}")),
+                            {live.mainVersion, live.slaveVersion, kInnerFwMain, kInnerFwSlave}));
+        return true;
+    }
+    case WM_SHOW_LOADING:
+        ShowLoading();
+        return true;
+    case WM_HIDE_LOADING:
+        CloseLoading();
+        return true;
+    case WM_LOADING_PROGRESS:
+        if (loading_)
+            loading_->SetProgress(static_cast<int>(msg.wParam), static_cast<int>(msg.lParam));
+        return true;
+    case WM_START_VOLUME_POLL:
+        StartVolumePoll();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainWnd::ShowTips(const QString &text)
+{
+    options_.showTips(this, text);
+}
+
+void CMainWnd::OnDeviceChange(PostedMessage &msg)
+{
+    const auto *device = dynamic_cast<const DeviceInterfaceRecord *>(msg.record.get());
+    // A notice without its record is no device-interface broadcast.
+    const uint32_t type = device ? device->deviceType : 0;
+    const std::string path = device ? device->path : std::string();
+    switch (RouteDeviceChange(static_cast<uint32_t>(msg.wParam), type, path)) {
+    case PlugAction::Arrived:
+        CloseMessageDialogs(true);
+        manager_.DevicePlugin();
+        break;
+    case PlugAction::Removed:
+        CloseMessageDialogs(true);
+        manager_.DevicePlugOut();
+        break;
+    case PlugAction::None:
+        break;
+    }
+}
+
+void CMainWnd::OnMenuClick(PostedMessage &msg)
+{
+    const auto *item = dynamic_cast<const MenuClickRecord *>(msg.record.get());
+    if (!item) {
+        KX_LOG("menu click without its item\n");
+        return;
+    }
+    const std::string name = item->szName.toStdString();
+    msg.record.reset();
+    router_.MenuClick(name);
+}
+
+void CMainWnd::StartVolumePoll()
+{
+    poll_.Restart();
+    pollRunning_ = SetTimer(MainVolumePoll::kTimerId, options_.pollPeriodMs);
+}
+
+void CMainWnd::OnPollTick()
+{
+    if (poll_.Tick()) {
+        if (!manager_.Link().Get_Volume())
+            KX_LOG("main volume read: no reply\n");
+    } else {
+        KillTimer(MainVolumePoll::kTimerId);
+        pollRunning_ = false;
+    }
+}
+
+void CMainWnd::ShowLoading()
+{
+    CloseLoading();
+    QPointer<CMainWnd> self(this);
+    QPointer<CLoadingWnd> window = new CLoadingWnd(this);
+    if (!window->Prepare()) {
+        delete window.data();
+        return;
+    }
+    loading_ = window;
+    window->ShowModal();  // runs posted messages, the hide included, until closed
+    if (!self)
+        return;
+    if (loading_ == window.data())
+        loading_ = nullptr;
+    delete window.data();
+}
+
+void CMainWnd::CloseLoading()
+{
+    if (!loading_)
+        return;
+    CLoadingWnd *window = loading_;
+    loading_ = nullptr;
+    window->Close(1);
+}
+
+void CMainWnd::CloseMessageDialogs(bool messageBoxes)
+{
+    const QString tips = Tr(QStringLiteral("${tips}"));
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w == this || !w->isVisible())
+            continue;
+        if (w->windowTitle() == tips) {
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->done(0);
+        } else if (messageBoxes && w->windowTitle().compare(QLatin1String("MsgWnd"), Qt::CaseInsensitive) == 0) {
+            QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+}
+
+void CMainWnd::WatchDisplayChanges()
+{
+    auto watch = [this](QScreen *screen) {
+        connect(screen, &QScreen::geometryChanged, this, [this] { OnDisplayChange(); });
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
+        watch(screen);
+        OnDisplayChange();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { OnDisplayChange(); });
+}
+
+void CMainWnd::OnDisplayChange()
+{
+    if (restartOnClose_)
+        return;
+    KX_LOG("display changed: restarting\n");
+    // The new copy starts once this one has let go of the single-instance
+    // lock, or it would find us still running and quit.
+    restartOnClose_ = true;
+    QMetaObject::invokeMethod(this, [this] { CloseLikeCloseButton(); }, Qt::QueuedConnection);
+}
+
+void CMainWnd::RestartAfterClose()
+{
+    QStringList arguments;
+    if (device_.IsDemo())
+        arguments << QStringLiteral("--demo");
+    if (!options_.startProgram(arguments))
+        KX_LOG("display changed: the new copy did not start\n");
+}
+
+} // namespace kx
