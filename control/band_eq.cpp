@@ -24,6 +24,12 @@ bool ValidBand(int band) { return band >= 0 && band < kMaxBands; }
 
 QString GainText(float db) { return QString::asprintf("%.1f", double(db)); }
 
+void SetTextIfChanged(QWidget *w, const QString &text)
+{
+    if (w && Text(w) != text)
+        SetText(w, text);
+}
+
 int SliderMin(QWidget *w)
 {
     auto *s = qobject_cast<QAbstractSlider *>(w);
@@ -403,11 +409,15 @@ void EqualizerManager::RefreshBandEditors()
         }
         const EqBand &b = live_.Bands(c)[k];
         const float shown = bypassed || !b.enable ? 0.0f : b.eqGain;
-        SetText(ui.freq[k], QString::number(b.freq));
-        SetText(ui.q[k], QString::asprintf("%.2f", double(b.eqFactor)));
-        SetText(ui.gain[k], GainText(shown));
-        SetValue(ui.slider[k], int(std::lround(shown * 10.0f)));
-        SetSelected(ui.enable[k], NonZeroGain(shown));
+        // A drag refreshes every row on each step: only what changed is
+        // touched, so only that is repainted.
+        SetTextIfChanged(ui.freq[k], QString::number(b.freq));
+        SetTextIfChanged(ui.q[k], QString::asprintf("%.2f", double(b.eqFactor)));
+        SetTextIfChanged(ui.gain[k], GainText(shown));
+        if (const int v = int(std::lround(shown * 10.0f)); Value(ui.slider[k]) != v)
+            SetValue(ui.slider[k], v);
+        if (IsSelected(ui.enable[k]) != NonZeroGain(shown))
+            SetSelected(ui.enable[k], NonZeroGain(shown));
     }
 }
 

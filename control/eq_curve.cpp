@@ -103,11 +103,15 @@ void EqualizerManager::UpdateEqualizer(int band)
     const int partner = EqPartner();
     if (partner >= 0)
         (void)UpdateOutputResponse(live_, partner);
-    // A shown curve of a synchronise-group member changes with the edit too;
-    // only the edited output's and its partner's would otherwise be fresh.
-    for (int i = 0; i < kOutputCount; ++i)
-        if (i != c && i != partner && live_.showOutChEqualizer[size_t(i)])
+    // A shown curve of a synchronise-group member changes with the edit too,
+    // and one never computed yet (no read-back so far) would not show at all.
+    for (int i = 0; i < kOutputCount; ++i) {
+        const size_t k = size_t(i);
+        if (i == c || i == partner || !live_.showOutChEqualizer[k])
+            continue;
+        if (live_.syncFlags[k] == 1 || live_.curveX[k][0] == 0.0)
             (void)UpdateOutputResponse(live_, i);
+    }
     KX_LOG("UpdateEqualizer 0 cost time %d ms\n", ElapsedMs(start));
 
     EqControls &ui = Eq();

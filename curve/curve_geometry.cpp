@@ -151,7 +151,7 @@ PixelPoint CurveGeometry::Limit(PixelPoint p) const
 }
 
 std::vector<PixelPoint> CurvePointList(const CurveGeometry &g, std::span<const double, kCurvePoints> hz,
-                                       std::span<const double, kCurvePoints> db, bool current)
+                                       std::span<const double, kCurvePoints> db, bool current, const int *xs)
 {
     std::vector<PixelPoint> out;
     out.reserve(kCurvePoints);
@@ -159,7 +159,7 @@ std::vector<PixelPoint> CurvePointList(const CurveGeometry &g, std::span<const d
         const double f = hz[size_t(i)];
         if (!(f >= kCurveLowHz && f <= kCurveHighHz))
             continue;
-        const double x = g.FreqToX(f);
+        const double x = xs ? xs[i] : g.FreqToX(f);
         // Levels far below the plot (a filter's -400 dB floor) stay far below it.
         const double y = g.LevelToY(std::clamp(db[size_t(i)], -1000.0, 1000.0));
         PixelPoint p;

@@ -69,9 +69,11 @@ private:
 // The pixel points a curve is drawn through, walked from the last grid point
 // down. Only points from 10 to 20100 Hz count. The current output's curve
 // keeps every point as mapped; the others are smoothed by a running average
-// and stop at the plot's left edge.
+// and stop at the plot's left edge. xs, when given, holds FreqToX of every hz
+// (the grid is the same for every curve, so callers map it once).
 std::vector<PixelPoint> CurvePointList(const CurveGeometry &g, std::span<const double, kCurvePoints> hz,
-                                       std::span<const double, kCurvePoints> db, bool current);
+                                       std::span<const double, kCurvePoints> db, bool current,
+                                       const int *xs = nullptr);
 
 // Number of the list's points a Bezier chain draws: the first point and three
 // per segment, never the list's last point.

@@ -1,6 +1,7 @@
 #include "curve/equalizer_widget.h"
 
 #include "controls/control_factory.h"
+#include "curve/frequency_grid.h"
 #include "ui/language_manager.h"
 #include "ui/notify.h"
 #include "ui/resource_manager.h"
@@ -53,10 +54,10 @@ void DrawBezierChain(QPainter &p, const std::vector<PixelPoint> &pts)
     const size_t n = BezierPointCount(pts.size());
     if (n < 4)
         return;
-    QPainterPath path(QPointF(pts[0].x, pts[0].y));
+    auto at = [&](size_t i) { return QPointF(pts[i].x, pts[i].y); };
+    QPainterPath path(at(0));
     for (size_t i = 1; i + 2 < n; i += 3)
-        path.cubicTo(QPointF(pts[i].x, pts[i].y), QPointF(pts[i + 1].x, pts[i + 1].y),
-                     QPointF(pts[i + 2].x, pts[i + 2].y));
+        path.cubicTo(at(i), at(i + 1), at(i + 2));
     p.drawPath(path);
 }
 
@@ -111,17 +112,21 @@ void UIEqualizer::SetCurveColors(const QString &text)
         if (ok)
             colors_.push_back(argb);
     }
+    backdropDirty_ = true;
 }
 
 void UIEqualizer::SetBands(std::span<const EqBand> bands, int selected)
 {
     count_ = int(std::min<size_t>(bands.size(), kMaxBands));
+    const bool wasFlat = allFlat_;
     allFlat_ = true;
     for (int i = 0; i < count_; ++i) {
         bands_[size_t(i)] = bands[size_t(i)];
         if (bands_[size_t(i)].eqGain != 0.0f)
             allFlat_ = false;
     }
+    if (allFlat_ != wasFlat)
+        backdropDirty_ = true;
     selected_ = selected >= 0 && selected < count_ ? selected : -1;
     if (selected_ >= 0)
         text_ = QString::number(selected_);
@@ -139,9 +144,15 @@ void UIEqualizer::SetHandles(int highPassHz, int lowPassHz)
 void UIEqualizer::SetCurves(const Row<Curve, kOutputCount> &x, const Row<Curve, kOutputCount> &y, int count,
                             int current, const PerOutput &shown)
 {
+    const int n = std::clamp(count, 0, kOutputCount);
+    if (n != curveCount_ || current != current_ || shown != shown_)
+        backdropDirty_ = true;
+    for (int i = 0; i < n && !backdropDirty_; ++i)
+        if (i != current && shown[size_t(i)] && (curveX_[size_t(i)] != x[size_t(i)] || curveY_[size_t(i)] != y[size_t(i)]))
+            backdropDirty_ = true;
     curveX_ = x;
     curveY_ = y;
-    curveCount_ = std::clamp(count, 0, kOutputCount);
+    curveCount_ = n;
     current_ = current;
     shown_ = shown;
     update();
@@ -195,6 +206,8 @@ void UIEqualizer::LayoutHandles(const CurveGeometry &g)
 
 bool UIEqualizer::event(QEvent *e)
 {
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange)
+        backdropDirty_ = true;
     if (e->type() == QEvent::DynamicPropertyChange) {
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName();
         const QVariant v = property(name.constData());
@@ -204,6 +217,7 @@ bool UIEqualizer::event(QEvent *e)
             SetCurveColors(v.toString());
         else if (name == "curvelogo")
             SetCurveLogo(v.toString());
+        backdropDirty_ = true;
         update();
     }
     return QWidget::event(e);
@@ -212,24 +226,15 @@ bool UIEqualizer::event(QEvent *e)
 void UIEqualizer::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    backdropDirty_ = true;
     Layout();
 }
 
-void UIEqualizer::paintEvent(QPaintEvent *)
+void UIEqualizer::PaintBackdrop(QPainter &p, const CurveGeometry &g, const QString &flatText)
 {
-    qCDebug(lcCurve, "DoPaint!!");
-    const int s = ScalePercent();
-    const CurveGeometry g = Geometry();
-    if (!laidOut_)
-        Layout();
-    else {
-        LayoutSelected(g);
-        LayoutHandles(g);
-    }
+    const int s = g.Scale();
     const PixelRect &plot = g.Plot();
     const QRect plotRect = ToQRect(plot);
-    QPainter p(this);
-
     // 1. background and frame
     QStyleOption opt;
     opt.initFrom(this);
@@ -272,23 +277,68 @@ void UIEqualizer::paintEvent(QPaintEvent *)
         }
         p.setFont(f);
         p.setPen(QColor::fromRgba(kFlatTextColor));
-        p.drawText(plotRect.adjusted(0, 40, 0, 0), kTextFlags, Tr(QStringLiteral("${all_bypass}")));
+        p.drawText(plotRect.adjusted(0, 40, 0, 0), kTextFlags, flatText);
     }
 
-    // 4./5. the other shown outputs, then the one being edited on top
+    // 4. the other shown outputs
     p.setRenderHint(QPainter::Antialiasing, true);
     const bool currentHasColor = current_ >= 0 && size_t(current_) < colors_.size();
     for (int i = 0; i < kOutputCount; ++i) {
         drawn_[size_t(i)].clear();
         if (i == current_ || i >= curveCount_ || !shown_[size_t(i)])
             continue;
-        drawn_[size_t(i)] = CurvePointList(g, curveX_[size_t(i)], curveY_[size_t(i)], false);
+        drawn_[size_t(i)] = Points(g, i, false);
         const quint32 color = size_t(i) < colors_.size() ? colors_[size_t(i)] : kOtherCurveColor;
         p.setPen(QPen(QColor::fromRgba(color), (currentHasColor ? 2 : 3) * s / 100));
         DrawBezierChain(p, drawn_[size_t(i)]);
     }
+}
+
+std::vector<PixelPoint> UIEqualizer::Points(const CurveGeometry &g, int output, bool current)
+{
+    const auto &hzGrid = FrequencyGrid();
+    if (gridXWidth_ != g.Plot().Width()) {
+        for (size_t i = 0; i < hzGrid.size(); ++i)
+            gridX_[i] = g.FreqToX(hzGrid[i]);
+        gridXWidth_ = g.Plot().Width();
+    }
+    const Curve &hz = curveX_[size_t(output)];
+    return CurvePointList(g, hz, curveY_[size_t(output)], current, hz == hzGrid ? gridX_.data() : nullptr);
+}
+
+void UIEqualizer::paintEvent(QPaintEvent *)
+{
+    qCDebug(lcCurve, "DoPaint!!");
+    const int s = ScalePercent();
+    const CurveGeometry g = Geometry();
+    if (!laidOut_)
+        Layout();
+    else {
+        LayoutSelected(g);
+        LayoutHandles(g);
+    }
+    const QString flatText = Tr(QStringLiteral("${all_bypass}"));
+    const qreal dpr = devicePixelRatioF();
+    if (backdropDirty_ || backdropScale_ != s || backdropFlatText_ != flatText ||
+        backdrop_.size() != size() * dpr) {
+        // Everything under the edited output's curve changes only with the
+        // other outputs' curves, the size or the attributes: a drag repaints
+        // the edited curve over this picture.
+        backdrop_ = QImage(size() * dpr, QImage::Format_RGB32);  // opaque: blitted, not blended
+        backdrop_.setDevicePixelRatio(dpr);
+        QPainter bp(&backdrop_);
+        PaintBackdrop(bp, g, flatText);
+        backdropDirty_ = false;
+        backdropScale_ = s;
+        backdropFlatText_ = flatText;
+    }
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), backdrop_);
+
+    // 5. the output being edited
+    p.setRenderHint(QPainter::Antialiasing, true);
     if (current_ >= 0 && current_ < curveCount_) {
-        drawn_[size_t(current_)] = CurvePointList(g, curveX_[size_t(current_)], curveY_[size_t(current_)], true);
+        drawn_[size_t(current_)] = Points(g, current_, true);
         p.setPen(QPen(QColor::fromRgba(kCurrentCurveColor), 2 * s / 100));
         DrawBezierChain(p, drawn_[size_t(current_)]);
     }

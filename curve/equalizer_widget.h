@@ -6,6 +6,7 @@
 // "equalizer_lp" with the selected band's index in wParam; the controller
 // then reads the new values back from here.
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -62,9 +63,9 @@ public:
     const std::vector<PixelPoint> &DrawnPoints(int output) const { return drawn_[size_t(output)]; }
 
     // Layout attributes (also read from the dynamic properties of the same names).
-    void SetBypassFont(int index) { bypassFont_ = index; }
+    void SetBypassFont(int index) { bypassFont_ = index; backdropDirty_ = true; }
     void SetCurveColors(const QString &text);
-    void SetCurveLogo(const QString &imageName) { logo_ = imageName; }
+    void SetCurveLogo(const QString &imageName) { logo_ = imageName; backdropDirty_ = true; }
     const std::vector<quint32> &CurveColors() const { return colors_; }
 
 protected:
@@ -77,6 +78,9 @@ protected:
 
 private:
     int ScalePercent() const;
+    // Painting steps 1 to 4: plot, grid, all-flat text or logo, other outputs' curves.
+    void PaintBackdrop(QPainter &p, const CurveGeometry &g, const QString &flatText);
+    std::vector<PixelPoint> Points(const CurveGeometry &g, int output, bool current);
     void Layout();
     void LayoutSelected(const CurveGeometry &g);
     void LayoutHandles(const CurveGeometry &g);
@@ -105,6 +109,13 @@ private:
     int current_ = 0;
     PerOutput shown_{};
     std::array<std::vector<PixelPoint>, kOutputCount> drawn_;
+    // x of every point of the response grid at the current plot width.
+    std::array<int, kCurvePoints> gridX_{};
+    int gridXWidth_ = -1;
+    QImage backdrop_;
+    bool backdropDirty_ = true;
+    int backdropScale_ = 0;
+    QString backdropFlatText_;
 
     int bypassFont_ = -1;
     std::vector<quint32> colors_;
