@@ -191,7 +191,8 @@ void EqualizerManager::ReadThreadMain()
     KX_LOG("Read mcu value thread end!\n");
 
     const DeviceState &st = link_->State();
-    if (st.mcu_is_normal_mode.load()) {
+    // A connection closed meanwhile (button, unplug) gets no firmware offer.
+    if (st.mcu_is_normal_mode.load() && link_->IsOpen()) {
         if (st.model.load() == kModelId) {
             const int mainVersion = st.main_version.load();
             const int slaveVersion = st.slave_version.load();
