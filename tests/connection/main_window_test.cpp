@@ -1,0 +1,61 @@
+// The panel's own main window in demo mode: the start-up connection reads the
+// simulated amplifier, the window shows it, the connect button disconnects.
+#include "app/main_wnd.h"
+#include "sim/sim_amplifier.h"
+#include "tests/connection/panel_fixture.h"
+#include "ui/control_ops.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+using test::Panel;
+using test::ReportHex;
+
+TEST(MainWindowConnection, StartUpReadsTheAmplifierAndTheButtonDisconnects)
+{
+    test::LoadPanelSkin();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MainWndOptions o;
+    o.settingsPath = dir.filePath("varnel.ini");
+    o.lockDir = dir.path();
+    o.demo = true;
+    o.demoOptions.statePath = dir.filePath("amp.json");
+    o.demoOptions.zeroLatency = true;
+    std::vector<QString> tips;
+    o.showTips = [&tips](QWidget *, const QString &text) { tips.push_back(text); };
+
+    CMainWnd w(o);
+    ASSERT_TRUE(w.Device().IsDemo());
+    sim::AmplifierState st = w.Device().responder->Snapshot();
+    st.scenes[0].outputs[4].trim100 = 650;  // -6.5 dB
+    st.device.volume = 3;
+    w.Device().responder->Replace(st);
+    w.Device().demo->Capture().Enable(true);
+    w.Controller().SetReadSettleMs(0);
+
+    ASSERT_TRUE(w.CreateMainWindow());
+    QWidget *button = w.GetPaintManager().FindControl("btnConnect");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(Panel::Pump([&] { return Text(button) == "${btn_connected}" && !w.Controller().ReadThreadRunning(); }));
+    EXPECT_EQ(Text(w.GetPaintManager().FindControl("edit_ch_volume_4")), "-6.5dB");
+    EXPECT_EQ(Text(w.GetPaintManager().FindControl("edit_main_volume")), "3dB");
+    EXPECT_EQ(w.Controller().Live().model, 92);
+    EXPECT_TRUE(tips.empty());
+
+    w.Device().demo->Capture().Clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const auto lines = w.Device().demo->Capture().Lines();
+    ASSERT_FALSE(lines.empty());
+    const std::string goodbye = ReportHex(cmd::PC_Connect(0));
+    EXPECT_NE(lines.front().find("OUT " + goodbye), std::string::npos) << lines.front();
+    EXPECT_EQ(Text(button), "${btn_disconnected}");
+    EXPECT_FALSE(w.Controller().Link().IsOpen());
+}
+
+} // namespace
+} // namespace kx
