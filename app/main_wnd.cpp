@@ -4,6 +4,7 @@
 #include "app/msg_wnd.h"
 #include "app/product.h"
 #include "controls/control_factory.h"
+#include "curve/equalizer_widget.h"
 #include "dialogs/loading_wnd.h"
 #include "platform/qt/single_instance.h"
 #include "platform/watcher/device_watcher.h"
@@ -51,6 +52,8 @@ CMainWnd::CMainWnd(MainWndOptions options)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // A static library's self-registration is not linked in by itself.
+    RegisterCurveControl();
     if (!options_.showTips)
         options_.showTips = [](QWidget *owner, const QString &text) {
             const QString buttons[3] = {QStringLiteral("${confirm}"), {}, {}};
@@ -64,6 +67,7 @@ CMainWnd::CMainWnd(MainWndOptions options)
     if (device_.IsDemo()) {
         // Lets a newcomer see what pulling the USB cable does.
         auto *plug = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+U")), this);
+        plug->setContext(Qt::ApplicationShortcut);  // also while a dialog is open
         connect(plug, &QShortcut::activated, this, [this] { device_.TogglePlugged(); });
     }
 }
@@ -213,8 +217,7 @@ void CMainWnd::OnClose()
 {
     manager_.DisconnectDevice();
     CloseMessageDialogs(false);
-    KillTimer(MainVolumePoll::kTimerId);
-    pollRunning_ = false;
+    StopVolumePoll();
     watcher_.reset();
     instance_.reset();  // the next copy may start
     if (restartOnClose_)

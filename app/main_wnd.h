@@ -72,6 +72,8 @@ public:
     CLoadingWnd *LoadingWindow() const { return loading_; }
     int PollCounter() const { return poll_.counter(); }
     bool PollRunning() const { return pollRunning_; }
+    // A main-volume reply arrived: no need to ask again (the count stays).
+    void StopVolumePoll();
 
     void Notify(TNotifyUI &msg) override;
 
@@ -166,6 +168,9 @@ protected:
     QWidget *CreateControl(const QString &className, QWidget *parent) override;
     bool HandleCustomMessage(PostedMessage &msg) override;
     void OnClose() override;
+    // Our amplifier was plugged in / removed (after the message boxes closed).
+    virtual void AmplifierArrived();
+    virtual void AmplifierRemoved();
 
 private:
     // main_wnd_messages.cpp

@@ -129,15 +129,25 @@ void CMainWnd::OnDeviceChange(PostedMessage &msg)
     switch (RouteDeviceChange(static_cast<uint32_t>(msg.wParam), type, path)) {
     case PlugAction::Arrived:
         CloseMessageDialogs(true);
-        manager_.DevicePlugin();
+        AmplifierArrived();
         break;
     case PlugAction::Removed:
         CloseMessageDialogs(true);
-        manager_.DevicePlugOut();
+        AmplifierRemoved();
         break;
     case PlugAction::None:
         break;
     }
+}
+
+void CMainWnd::AmplifierArrived()
+{
+    manager_.DevicePlugin();
+}
+
+void CMainWnd::AmplifierRemoved()
+{
+    manager_.DevicePlugOut();
 }
 
 void CMainWnd::OnMenuClick(PostedMessage &msg)
@@ -158,14 +168,19 @@ void CMainWnd::StartVolumePoll()
     pollRunning_ = SetTimer(MainVolumePoll::kTimerId, options_.pollPeriodMs);
 }
 
+void CMainWnd::StopVolumePoll()
+{
+    KillTimer(MainVolumePoll::kTimerId);
+    pollRunning_ = false;
+}
+
 void CMainWnd::OnPollTick()
 {
     if (poll_.Tick()) {
         if (!manager_.Link().Get_Volume())
             KX_LOG("main volume read: no reply\n");
     } else {
-        KillTimer(MainVolumePoll::kTimerId);
-        pollRunning_ = false;
+        StopVolumePoll();
     }
 }
 

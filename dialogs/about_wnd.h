@@ -1,6 +1,7 @@
 #pragma once
 // The About box: the amplifier's model and firmware, the program's version
 // and the firmware version it carries, and a link to the web site.
+#include "controls/control_factory.h"
 #include "ui/window_impl_base.h"
 
 #include <QUrl>
@@ -39,6 +40,11 @@ public:
     void Notify(TNotifyUI &msg) override;
 
 protected:
+    // The panel's own controls (the busy ring, selected-state buttons).
+    QWidget *CreateControl(const QString &className, QWidget *parent) override
+    {
+        return CreateCustomControl(className, parent);
+    }
     void InitWindow() override;
 
 private:

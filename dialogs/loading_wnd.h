@@ -2,6 +2,7 @@
 // The busy window: shown modally while a lengthy exchange runs; its owner
 // closes it with 1 when the work is done. The initial read reports its
 // progress, which the window shows as "done / total" and as a ring.
+#include "controls/control_factory.h"
 #include "ui/window_impl_base.h"
 
 namespace kx {
@@ -21,6 +22,13 @@ public:
     void SetProgress(int done, int total);
 
     void Notify(TNotifyUI &msg) override;
+
+protected:
+    // The panel's own controls (the busy ring, selected-state buttons).
+    QWidget *CreateControl(const QString &className, QWidget *parent) override
+    {
+        return CreateCustomControl(className, parent);
+    }
 };
 
 } // namespace kx

@@ -2,6 +2,7 @@
 // Service window: reads and writes one 32-bit word of the amplifier's DSP
 // memory. The last address and word persist in the settings file.
 #include "platform/qt/settings.h"
+#include "controls/control_factory.h"
 #include "ui/window_impl_base.h"
 
 #include <cstdint>
@@ -26,6 +27,11 @@ public:
     void Notify(TNotifyUI &msg) override;
 
 protected:
+    // The panel's own controls (the busy ring, selected-state buttons).
+    QWidget *CreateControl(const QString &className, QWidget *parent) override
+    {
+        return CreateCustomControl(className, parent);
+    }
     void InitWindow() override;
     bool HandleCustomMessage(PostedMessage &msg) override;
 

@@ -1,6 +1,7 @@
 #pragma once
 // A message box with two exclusive choices. Results: 0 cancel or close,
 // 1 the first choice confirmed, 2 the second.
+#include "controls/control_factory.h"
 #include "ui/window_impl_base.h"
 
 namespace kx {
@@ -22,6 +23,13 @@ public:
                           const QString &choice1);
 
     void Notify(TNotifyUI &msg) override;
+
+protected:
+    // The panel's own controls (the busy ring, selected-state buttons).
+    QWidget *CreateControl(const QString &className, QWidget *parent) override
+    {
+        return CreateCustomControl(className, parent);
+    }
 };
 
 } // namespace kx

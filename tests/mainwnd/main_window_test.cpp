@@ -1,0 +1,490 @@
+// The main window built from the linked skin against the simulated
+// amplifier: real control input reaches the router and the operations, plug
+// notices, the main-volume poll, menus and the busy window.
+#include "app/main_wnd.h"
+#include "app/msg_wnd.h"
+#include "dialogs/loading_wnd.h"
+#include "link/command_data.h"
+#include "link/window_messages.h"
+#include "platform/core/device_change.h"
+#include "sim/sim_amplifier.h"
+#include "tests/dialogs/real_skin.h"
+#include "ui/control_ops.h"
+#include "ui/menu_wnd.h"
+#include "ui/messages.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+// Records the operations the table rows under test lead to, instead of
+// running them.
+class RecordingMainWnd : public CMainWnd {
+public:
+    using CMainWnd::CMainWnd;
+    std::vector<std::string> calls;
+
+    void ToggleAmp() override { calls.push_back("ToggleAmp"); }
+    void OnEqEnable(int band) override { calls.push_back("OnEqEnable " + std::to_string(band)); }
+    void SetEqGainUp(int band, bool up) override
+    {
+        calls.push_back("SetEqGainUp " + std::to_string(band) + (up ? " up" : " down"));
+    }
+    void ToggleChannelMute(int channel, bool on) override
+    {
+        calls.push_back("ToggleChannelMute " + std::to_string(channel) + (on ? " on" : " off"));
+    }
+    void SetInputIn(int input, int output) override
+    {
+        calls.push_back("SetInputIn " + std::to_string(input) + " " + std::to_string(output));
+    }
+    void SetOutputValue(int channel, const std::string &item) override
+    {
+        calls.push_back("SetOutputValue " + std::to_string(channel) + " " + item);
+    }
+
+protected:
+    void AmplifierArrived() override { calls.push_back("arrived"); }
+    void AmplifierRemoved() override { calls.push_back("removed"); }
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::LoadRealSkin())
+            GTEST_SKIP() << "built without a skin";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    MainWndOptions Options()
+    {
+        MainWndOptions o;
+        o.settingsPath = dir.filePath("varnel.ini");
+        o.lockDir = dir.path();
+        o.markerDir = dir.path();
+        o.demo = true;
+        o.demoOptions.statePath = dir.filePath("amplifier.json");
+        o.demoOptions.zeroLatency = true;
+        o.pollPeriodMs = 5;
+        o.showTips = [this](QWidget *, const QString &text) { tips.push_back(text); };
+        o.startProgram = [this](const QStringList &args) {
+            restarts.push_back(args);
+            return true;
+        };
+        return o;
+    }
+
+    std::unique_ptr<RecordingMainWnd> Make(bool plugged = true)
+    {
+        auto w = std::make_unique<RecordingMainWnd>(Options());
+        if (!plugged)
+            w->Device().demo->Unplug();
+        EXPECT_TRUE(w->CreateMainWindow());
+        w->show();
+        w->activateWindow();
+        // Offscreen, the main layout's first show does not activate the
+        // window; showing it again does.
+        if (!QTest::qWaitForWindowActive(w.get(), 200)) {
+            w->hide();
+            w->show();
+            w->activateWindow();
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+
+    // Waits for the first connection to finish; opens the link itself when
+    // the controller has not.
+    static void Connect(CMainWnd &w)
+    {
+        DeviceLink &link = w.Controller().Link();
+        if (!link.IsOpen()) {
+            ASSERT_TRUE(link.Open());
+            link.EnableQueue();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(link.QueueEnabled() && !w.LoadingWindow(), 10000);
+    }
+
+    template <typename T = QWidget>
+    static T *Find(CMainWnd &w, const QString &name)
+    {
+        T *control = w.GetPaintManager().FindControl<T>(name);
+        EXPECT_NE(control, nullptr) << name.toStdString();
+        return control;
+    }
+
+    static void PostMenuClick(CMainWnd &w, const char *item)
+    {
+        auto record = std::make_unique<MenuClickRecord>();
+        record->szName = QString::fromLatin1(item);
+        ASSERT_TRUE(PostMessage(w.GetHWND(), WM_MENU_CLICK, 0, 0, std::move(record)));
+    }
+
+    QByteArray SettingsText() const
+    {
+        QFile f(dir.filePath("varnel.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    std::vector<QString> tips;
+    std::vector<QStringList> restarts;
+};
+
+TEST_F(MainWindow, ControlInputReachesItsOperation)
+{
+    auto w = Make();
+    Connect(*w);
+    struct Case {
+        const char *what;
+        std::function<void(CMainWnd &)> act;
+        const char *call;
+    };
+    const Case cases[] = {
+        {"click", [](CMainWnd &m) { QTest::mouseClick(Find<QAbstractButton>(m, "btn_amp_onoff"), Qt::LeftButton); },
+         "ToggleAmp"},
+        // the index comes from the user data
+        {"click indexed", [](CMainWnd &m) { QTest::mouseClick(Find<QAbstractButton>(m, "pt_enable_3"), Qt::LeftButton); },
+         "OnEqEnable 3"},
+        {"option", [](CMainWnd &m) {
+             auto *mute = Find<QAbstractButton>(m, "ch_mute_1");
+             SetSelected(mute, false);
+             QTest::mouseClick(mute, Qt::LeftButton);
+         },
+         "ToggleChannelMute 1 on"},
+        {"routing option", [](CMainWnd &m) {
+             auto *option = Find<QAbstractButton>(m, "option_ch_in1_2");
+             SetSelected(option, false);
+             QTest::mouseClick(option, Qt::LeftButton);
+         },
+         "SetInputIn 1 2"},
+        {"arrow key in an edit", [](CMainWnd &m) {
+             QWidget *gain = Find(m, "eq_gain_2");
+             gain->setFocus();
+             QTest::keyClick(gain, Qt::Key_Down);
+         },
+         "SetEqGainUp 2 down"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->calls.clear();
+        c.act(*w);
+        EXPECT_EQ(w->calls, std::vector<std::string>{c.call});
+    }
+}
+
+TEST_F(MainWindow, ArrowKeysWalkTheEditRingAroundItsEnd)
+{
+    auto w = Make();
+    Connect(*w);
+    QWidget *hp = Find(*w, "hp_freq");
+    hp->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), hp);
+    QTest::keyClick(hp, Qt::Key_Left);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString("edit_ch_delay_7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTRY_COMPARE(QApplication::focusWidget(), hp);
+}
+
+TEST_F(MainWindow, PlugNoticesForOurAmplifierOnly)
+{
+    auto w = Make();
+    const struct {
+        const char *what;
+        uint32_t kind;
+        uint32_t deviceType;
+        std::string path;
+        const char *call;  // nullptr: ignored
+    } cases[] = {
+        {"arrival", DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, HidInterfacePath(0x0483, 0x5750, "/dev/hidraw3"),
+         "arrived"},
+        {"removal", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE,
+         HidInterfacePath(0x0483, 0x5750, "/dev/hidraw3"), "removed"},
+        {"other product", DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE,
+         HidInterfacePath(0x0483, 0x5740, "/dev/hidraw3"), nullptr},
+        {"no product id", DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, "HID#VID_0483#/dev/hidraw3", nullptr},
+        {"upper-case ids", DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, "HID#VID_0483&PID_575A#", nullptr},
+        {"not an interface", DBT_DEVICEARRIVAL, 2, HidInterfacePath(0x0483, 0x5750, "/dev/hidraw3"), nullptr},
+        {"nodes changed", DBT_DEVNODES_CHANGED, DBT_DEVTYP_DEVICEINTERFACE,
+         HidInterfacePath(0x0483, 0x5750, "/dev/hidraw3"), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->calls.clear();
+        auto record = std::make_unique<DeviceInterfaceRecord>();
+        record->deviceType = c.deviceType;
+        record->path = c.path;
+        ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DEVICECHANGE, c.kind, 0, std::move(record)));
+        QTest::qWait(10);
+        EXPECT_EQ(w->calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+    // A notice without its record changes nothing either.
+    w->calls.clear();
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0));
+    QTest::qWait(10);
+    EXPECT_TRUE(w->calls.empty());
+}
+
+TEST_F(MainWindow, DemoAmplifierPlugNoticesCloseTheMessageBoxes)
+{
+    auto w = Make();
+    // An open message box goes when the amplifier goes; other windows stay.
+    CMsgWnd box(w.get());
+    box.Prepare("${tips}", "${device_reboot}");
+    box.show();
+    auto *other = new QDialog(w.get());
+    other->setWindowTitle("another window");
+    other->show();
+
+    QTest::keyClick(w.get(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);  // the demo's unplug
+    EXPECT_FALSE(w->Device().demo->Plugged());
+    QTRY_COMPARE(w->calls, std::vector<std::string>{"removed"});
+    QTRY_VERIFY(!box.isVisible());
+    EXPECT_TRUE(other->isVisible());
+
+    QTest::keyClick(w.get(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(w->Device().demo->Plugged());
+    QTRY_COMPARE(w->calls, (std::vector<std::string>{"removed", "arrived"}));
+    delete other;
+}
+
+// OUT reports on the simulated wire that carry `command`.
+size_t CountOnWire(sim::SimulatedAmplifier &amp, const CommandData &command)
+{
+    Report report{};
+    if (!EncodeFrame(command.type, command.subcmd, command.optype, command.data.data(), command.length, report))
+        return 0;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, " %02x %02x %02x %02x %02x %02x", report[1], report[2], report[3], report[4],
+                  report[5], report[6]);
+    size_t n = 0;
+    for (const std::string &line : amp.Capture().Lines())
+        if (line.find("] OUT 00" + std::string(hex)) != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST_F(MainWindow, VolumePollAsksTenTimesAndRestartsAtTen)
+{
+    auto w = Make();
+    Connect(*w);
+    sim::SimulatedAmplifier &amp = *w->Device().demo;
+    amp.Capture().Enable(true);
+    amp.Capture().Clear();
+
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_START_VOLUME_POLL, 0, 0));
+    QTRY_VERIFY(w->PollRunning());
+    EXPECT_LE(w->PollCounter(), 10);
+    // Ticks beyond the count ask nothing more and stop the timer.
+    w->StopVolumePoll();
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(PostMessage(w->GetHWND(), WM_TIMER, MainVolumePoll::kTimerId, 0));
+    QTRY_COMPARE(w->PollCounter(), 0);
+    QTest::qWait(20);
+    const size_t first = CountOnWire(amp, cmd::Get_Volume());
+    EXPECT_EQ(first, 10u);
+    EXPECT_FALSE(w->PollRunning());
+
+    // A new source switch starts the count again, timer-driven this time.
+    amp.Capture().Clear();
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_START_VOLUME_POLL, 0, 0));
+    QTRY_VERIFY(w->PollRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->PollRunning(), 5000);
+    const size_t second = CountOnWire(amp, cmd::Get_Volume());
+    // A volume reply may stop the poll early; it never asks more than ten times.
+    EXPECT_GE(second, 1u);
+    EXPECT_LE(second, 10u);
+    // Other timers are not the poll's.
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_TIMER, 4115, 0));
+    QTest::qWait(20);
+    EXPECT_EQ(CountOnWire(amp, cmd::Get_Volume()), second);
+}
+
+TEST_F(MainWindow, DeviceItemsOfTheMenusNeedAnAmplifier)
+{
+    const char *deviceItems[] = {"option_item_reset_default", "scene_item_load_scene", "scene_item_saveas_scene",
+                                 "scene_item_delete_scene"};
+    const char *otherItems[] = {"option_item_about", "option_item_firmware_upgrade", "scene_item_load_file",
+                                "scene_item_save_whole"};
+    for (bool plugged : {false, true}) {
+        SCOPED_TRACE(plugged ? "connected" : "no amplifier");
+        auto w = Make(plugged);
+        if (plugged)
+            Connect(*w);
+        else
+            QTest::qWait(20);
+        ASSERT_EQ(w->Controller().Link().IsOpen(), plugged);
+        for (const char *button : {"btn_option", "btn_scene"}) {
+            QTest::mouseClick(Find<QAbstractButton>(*w, button), Qt::LeftButton);
+            CMenuWnd *menu = w->OpenMenu();
+            ASSERT_NE(menu, nullptr);
+            for (const char *item : deviceItems) {
+                if (QAction *a = menu->FindItem(item)) {
+                    EXPECT_EQ(a->isEnabled(), plugged) << item;
+                }
+            }
+            for (const char *item : otherItems) {
+                if (QAction *a = menu->FindItem(item)) {
+                    EXPECT_TRUE(a->isEnabled()) << item;
+                }
+            }
+            menu->Close();
+        }
+        // Every device item exists in one of the two menus.
+        int found = 0;
+        QTest::mouseClick(Find<QAbstractButton>(*w, "btn_option"), Qt::LeftButton);
+        found += w->OpenMenu()->FindItem("option_item_reset_default") != nullptr;
+        QTest::mouseClick(Find<QAbstractButton>(*w, "btn_scene"), Qt::LeftButton);
+        for (const char *item : deviceItems)
+            found += w->OpenMenu()->FindItem(item) != nullptr;
+        EXPECT_EQ(found, 4);
+        w->OpenMenu()->Close();
+    }
+}
+
+TEST_F(MainWindow, MenusOpenUnderTheirButtonOneAtATime)
+{
+    auto w = Make();
+    // Keep the button's corner on the (small) offscreen screen, or the menu
+    // is pushed back onto it.
+    w->move(w->x() - 150, 0);
+    auto *option = Find<QAbstractButton>(*w, "btn_option");
+    QTest::mouseClick(option, Qt::LeftButton);
+    QPointer<QMenu> first = w->OpenMenu()->GetMenu();
+    QTRY_VERIFY(first->isVisible());
+    // Right corner of the menu at the button's lower right corner.
+    const QPoint corner = option->mapToGlobal(QPoint(option->width(), option->height()));
+    EXPECT_NEAR(first->geometry().right() + 1, corner.x(), 2);
+    EXPECT_NEAR(first->geometry().top(), corner.y(), 2);
+
+    auto *output = Find<QAbstractButton>(*w, "ch_output_btn_2");
+    QTest::mouseClick(output, Qt::LeftButton);
+    EXPECT_TRUE(first.isNull());  // the previous menu is gone
+    QMenu *menu = w->OpenMenu()->GetMenu();
+    QTRY_VERIFY(menu->isVisible());
+    const QPoint left = output->mapToGlobal(QPoint(0, output->height()));
+    EXPECT_NEAR(menu->geometry().left(), left.x(), 2);
+    EXPECT_NEAR(menu->geometry().top(), left.y(), 2);
+    EXPECT_EQ(w->Router().speakerRoleChannel(), 2);
+
+    // A role picked in the menu goes to that channel.
+    w->calls.clear();
+    QAction *role = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->objectName().startsWith("output_")) {
+            role = a;
+            break;
+        }
+    ASSERT_NE(role, nullptr);
+    role->trigger();
+    QTRY_COMPARE(w->calls, std::vector<std::string>{"SetOutputValue 2 " + role->objectName().toStdString()});
+}
+
+TEST_F(MainWindow, LanguageMenuSwitchesStoresAndRelabels)
+{
+    {
+        QFile f(dir.filePath("varnel.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[config]\nlan=0\n; kept unless something is written\n");
+    }
+    auto w = Make();
+    ASSERT_EQ(LanguageManager::Instance().CurrentLanguage(), "en");
+    QWidget *soft = Find(*w, "soft_version");
+    EXPECT_EQ(soft->property("text").toString(), "Software v6.7.94");
+
+    const QByteArray before = SettingsText();
+    PostMenuClick(*w, "option_item_language_en");
+    QTest::qWait(20);
+    EXPECT_EQ(SettingsText(), before);
+
+    PostMenuClick(*w, "option_item_language_ru");
+    QTRY_COMPARE(LanguageManager::Instance().CurrentLanguage(), QString("ru"));
+    EXPECT_EQ(QSettings(dir.filePath("varnel.ini"), QSettings::IniFormat).value("config/lan").toString(), "2");
+    EXPECT_EQ(soft->property("text").toString(), Tr("${soft_version}") + " v6.7.94");
+    EXPECT_NE(Tr("${soft_version}"), "Software");
+    QWidget *inner = Find(*w, "inner_fw_version");
+    EXPECT_EQ(inner->property("text").toString(), Tr("${inner_fw_version}") + " v1.41");
+    EXPECT_TRUE(inner->isVisibleTo(w.get()));
+
+    // The toggle item goes to Chinese from anything but Chinese, then back to English.
+    PostMenuClick(*w, "option_item_language");
+    QTRY_COMPARE(LanguageManager::Instance().CurrentLanguage(), QString("cn_zh"));
+    PostMenuClick(*w, "option_item_language");
+    QTRY_COMPARE(LanguageManager::Instance().CurrentLanguage(), QString("en"));
+    EXPECT_EQ(QSettings(dir.filePath("varnel.ini"), QSettings::IniFormat).value("config/lan").toString(), "0");
+}
+
+TEST_F(MainWindow, BusyWindowShowsReadProgressUntilHidden)
+{
+    auto w = Make();
+    Connect(*w);
+    QString text;
+    int value = -1, maximum = -1;
+    bool shownModal = false;
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_SHOW_LOADING, 0, 0));
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_LOADING_PROGRESS, 12, 96));
+    // Runs inside the busy window's own loop.
+    QTimer::singleShot(50, [&] {
+        CLoadingWnd *loading = w->LoadingWindow();
+        if (loading) {
+            shownModal = loading->isVisible() && loading->isModal();
+            text = loading->GetPaintManager().FindControl("loading_text")->property("text").toString();
+            auto *ring = loading->GetPaintManager().FindControl<QProgressBar>("loading_progress");
+            value = ring->value();
+            maximum = ring->maximum();
+        }
+        PostMessage(w->GetHWND(), WM_HIDE_LOADING, 0, 0);
+    });
+    QTRY_VERIFY(value != -1 && !w->LoadingWindow());
+    EXPECT_TRUE(shownModal);
+    EXPECT_TRUE(text.endsWith("12 / 96")) << text.toStdString();
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(maximum, 96);
+}
+
+TEST_F(MainWindow, DebugButtonOnlyWithItsMarkerFile)
+{
+    for (bool marker : {false, true}) {
+        SCOPED_TRACE(marker);
+        if (marker) {
+            QFile f(dir.filePath("debug.ini"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        auto w = Make();
+        EXPECT_EQ(Find(*w, "btn_debug")->isVisibleTo(w.get()), marker);
+    }
+}
+
+TEST_F(MainWindow, DeviceMessagesShowTheirTips)
+{
+    auto w = Make();
+    Connect(*w);
+    tips.clear();
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_CONNECT_FAIL, 0, 0));
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DEVICE_REBOOT, 0, 0));
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DSP_FW_NEWER, 0, 0));
+    QTRY_COMPARE(tips.size(), size_t(3));
+    EXPECT_EQ(tips[0], "${device_connect_fail}");
+    EXPECT_EQ(tips[1], "${device_reboot}");
+    // The amplifier's version (from its handshake) and the carried 1.41.
+    const ParameterSet &live = w->Controller().Live();
+    EXPECT_TRUE(tips[2].contains(QString("v%1.%2").arg(live.mainVersion).arg(live.slaveVersion)));
+    EXPECT_TRUE(tips[2].contains("v1.41"));
+    EXPECT_FALSE(tips[2].contains("%d"));
+}
+
+} // namespace
+} // namespace kx
