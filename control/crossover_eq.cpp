@@ -141,7 +141,7 @@ void EqualizerManager::SetFilterFreqFromEdit(bool highPass)
         hz = x.lp.fs();
     if (!highPass && x.hp.fs() > hz)
         hz = x.hp.fs();
-    KX_LOG(highPass ? "set hp freq to %d " : "set lp freq to %d ", hz);
+    KX_LOG(highPass ? "set hp freq to %d \n" : "set lp freq to %d \n", hz);
     const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
     Side(live_, c, highPass).SetFrequency(hz);
     const int partner = EqPartner();
@@ -163,7 +163,7 @@ void EqualizerManager::SetLpFreqEdit() { SetFilterFreqFromEdit(false); }
 
 void EqualizerManager::StepFilterFreq(bool highPass, bool up)
 {
-    KX_LOG(highPass ? "SetHpFreqUp up(%d)" : "SetLpFreqUp up(%d)", up ? 1 : 0);
+    KX_LOG(highPass ? "SetHpFreqUp up(%d)\n" : "SetLpFreqUp up(%d)\n", up ? 1 : 0);
     const int c = live_.currOutChannel;
     if (!IsValidOutput(c))
         return;
@@ -187,7 +187,7 @@ void EqualizerManager::SetFilterSlope(bool highPass)
     const int c = live_.currOutChannel;
     QWidget *list = highPass ? ui.hpSlope : ui.lpSlope;
     const int slope = CurSel(list);
-    KX_LOG(highPass ? "set hp slop to %s index %d" : "set lp slop to %s index %d",
+    KX_LOG(highPass ? "set hp slop to %s index %d\n" : "set lp slop to %s index %d\n",
            qUtf8Printable(ItemText(list, slope)), slope);
     if (!IsValidOutput(c) || slope < 0 || slope == Side(live_, c, highPass).slope())
         return;
@@ -215,7 +215,7 @@ void EqualizerManager::SetFilterType(bool highPass)
     const int c = live_.currOutChannel;
     QWidget *list = highPass ? ui.hpType : ui.lpType;
     const int type = CurSel(list);
-    KX_LOG(highPass ? "set hp type to %s index %d" : "set lp type to %s index %d",
+    KX_LOG(highPass ? "set hp type to %s index %d\n" : "set lp type to %s index %d\n",
            qUtf8Printable(ItemText(list, type)), type);
     if (!IsValidOutput(c) || type < 0 || type == Side(live_, c, highPass).type())
         return;
