@@ -188,6 +188,47 @@ TEST_F(Channels, GainEditUnmutesAndBridgedPairMirrorsMuteAndPhase)
     EXPECT_EQ(Received(3), (std::vector<std::string>{Trim(2, 3.0f), MuteCh(2, 0), Trim(3, 3.0f)}));
 }
 
+TEST_F(Channels, AccEditClampsToItsSliderAndShowsOffAtTheMinimum)
+{
+    p.Type("edit_acc", "45");
+    EXPECT_EQ(p.eq->Live().acc, 45);
+    EXPECT_EQ(p.TextOf("edit_acc"), "45");
+    EXPECT_EQ(Received(1), std::vector<std::string>{ReportHex(cmd::Set_Acc(45))});
+
+    p.Type("edit_acc", "999");
+    EXPECT_EQ(p.eq->Live().acc, Value(p.W("slider_acc")));
+    EXPECT_EQ(Received(1), std::vector<std::string>{ReportHex(cmd::Set_Acc(Value(p.W("slider_acc"))))});
+
+    p.Type("edit_acc", Tr("${off}"));
+    EXPECT_EQ(p.eq->Live().acc, 0);
+    EXPECT_EQ(p.TextOf("edit_acc"), Tr("${off}"));
+    EXPECT_EQ(Received(1), std::vector<std::string>{ReportHex(cmd::Set_Acc(0))});
+
+    p.Key("edit_acc", Qt::Key_Down);  // already at the minimum
+    EXPECT_TRUE(Received(0).empty());
+}
+
+TEST_F(Channels, DelayChangeMovesThePartnerAndTheGroupByTheSameAmount)
+{
+    p.Type("edit_ch_delay_1", "1");
+    p.Type("edit_ch_delay_4", "4");
+    p.eq->Live().bridge[0] = 1;  // outputs 0 and 1
+    p.Click("ch_synchronize_0");
+    p.Click("ch_synchronize_4");
+    Received(6);
+
+    p.Type("edit_ch_delay_0", "2");
+    EXPECT_FLOAT_EQ(Ch(0).delay, 2.0f);
+    EXPECT_FLOAT_EQ(Ch(4).delay, 6.0f);
+    EXPECT_FLOAT_EQ(Ch(1).delay, 3.0f);
+    EXPECT_EQ(p.TextOf("edit_ch_delay_1"), "3.000 ms");
+    EXPECT_EQ(Received(3), (std::vector<std::string>{Delay(0, 2.0f), Delay(4, 6.0f), Delay(1, 3.0f)}));
+
+    p.Type("edit_ch_delay_0", "14");  // the others stop at 15 ms
+    EXPECT_FLOAT_EQ(Ch(4).delay, 15.0f);
+    EXPECT_FLOAT_EQ(Ch(1).delay, 15.0f);
+}
+
 TEST_F(Channels, OnOffButtons)
 {
     const struct { const char *button, *offText; std::string command; } cases[] = {
