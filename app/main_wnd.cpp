@@ -136,6 +136,10 @@ void CMainWnd::InitWindow()
 
     // 6. controller
     manager_.Init(&pm, GetHWND());
+    EqualizerManager::ConnectionHooks hooks;
+    hooks.showTips = [this](const QString &text) { ShowTips(text); };
+    hooks.stopVolumePoll = [this] { StopVolumePoll(); };
+    manager_.SetConnectionHooks(std::move(hooks));
 
     // 7. single instance
     instance_ = std::make_unique<SingleInstance>(InstanceName(), options_.lockDir);

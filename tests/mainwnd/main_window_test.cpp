@@ -90,6 +90,7 @@ protected:
     std::unique_ptr<RecordingMainWnd> Make(bool plugged = true)
     {
         auto w = std::make_unique<RecordingMainWnd>(Options());
+        w->Controller().SetReadSettleMs(0);
         if (!plugged)
             w->Device().demo->Unplug();
         EXPECT_TRUE(w->CreateMainWindow());
