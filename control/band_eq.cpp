@@ -133,11 +133,18 @@ void EqualizerManager::ApplyBandEdit(int band, int freq, float q, float gain, bo
     const size_t k = size_t(band);
     if (band >= live_.BandCount(c))
         return;
-    UnbypassOnEdit();
     const EqBand &stored = live_.Bands(c)[k];
-    if (!fromSlider && freq == stored.freq && std::fabs(q - stored.eqFactor) < 0.01f &&
-        std::fabs(gain - stored.eqGain) < 0.01f && stored.enable)
-        return;
+    if (!fromSlider && freq == stored.freq && std::fabs(q - stored.eqFactor) < 0.01f) {
+        // A row committed as it was shown is no edit: the focus passing
+        // through a bypassed equaliser or a switched-off band (shown at
+        // 0 dB) must not wipe the gains they keep.
+        const bool bypassed = live_.channels[size_t(c)].bypass == 1;
+        if (stored.enable && !bypassed && std::fabs(gain - stored.eqGain) < 0.01f)
+            return;
+        if ((bypassed || !stored.enable) && std::fabs(gain) < 0.01f)
+            return;
+    }
+    UnbypassOnEdit();
     const EqBand value{gain, q, freq, 1};
     live_.Bands(c)[k] = value;
     for (int m : SyncMembers(live_, c)) {

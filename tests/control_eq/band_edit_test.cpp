@@ -108,6 +108,27 @@ TEST_F(BandEdit, EditingABypassedEqualiserStartsFromFlat)
     EXPECT_EQ(Live().channels[0].bypass, 0);
 }
 
+TEST_F(BandEdit, CommittingAnUnchangedRowKeepsHiddenGains)
+{
+    // A bypassed equaliser with stored gains, and a switched-off band: both
+    // rows show 0 dB; moving the focus through them commits what they show.
+    auto bands = Live().Bands(0);
+    bands[2].eqGain = 4.0f;
+    bands[9].eqGain = -3.0f;
+    for (uint8_t bypass : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(bypass));
+        Live().channels[0].bypass = bypass;
+        bands[9].enable = bypass;  // bypassed: band 9 on; not bypassed: band 9 off
+        ShowLive();
+        Drain();
+        const ParameterSet before = Live();
+        manager->SetChEqEdit(2);
+        manager->SetChEqEdit(9);
+        EXPECT_TRUE(Live() == before);
+        EXPECT_TRUE(Drain().empty());
+    }
+}
+
 TEST_F(BandEdit, DeclinedQuestionsChangeNothing)
 {
     Live().Bands(0)[2].eqGain = 4.0f;  // stored, but shown flat while bypassed

@@ -28,6 +28,7 @@ TEST_F(CurveEdit, GeqDragChangesTheGainOnly)
 {
     UIEqualizer *curve = Curve();
     ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->CurveColors().size(), 8u);  // the layout's "curvecolor"
     const PixelPoint p = curve->BandPoint(17);
     Drag(curve, QPoint(p.x, p.y), QPoint(p.x + 40, curve->Geometry().LevelToY(6)));
     const EqBand &b = Live().Bands(0)[17];
