@@ -3,6 +3,7 @@
 // notices, the main-volume poll, menus and the busy window.
 #include "app/main_wnd.h"
 #include "app/msg_wnd.h"
+#include "platform/qt/single_instance.h"
 #include "dialogs/loading_wnd.h"
 #include "link/command_data.h"
 #include "link/window_messages.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,8 @@ protected:
         o.showTips = [this](QWidget *, const QString &text) { tips.push_back(text); };
         o.startProgram = [this](const QStringList &args) {
             restarts.push_back(args);
+            SingleInstance probe(InstanceName(), dir.path());
+            lockFreeAtRestart.push_back(probe.Acquire());
             return true;
         };
         return o;
@@ -143,6 +147,7 @@ protected:
     QTemporaryDir dir;
     std::vector<QString> tips;
     std::vector<QStringList> restarts;
+    std::vector<bool> lockFreeAtRestart;
 };
 
 TEST_F(MainWindow, ControlInputReachesItsOperation)
@@ -485,6 +490,23 @@ TEST_F(MainWindow, DeviceMessagesShowTheirTips)
     EXPECT_TRUE(tips[2].contains(QString("v%1.%2").arg(live.mainVersion).arg(live.slaveVersion)));
     EXPECT_TRUE(tips[2].contains("v1.41"));
     EXPECT_FALSE(tips[2].contains("%d"));
+}
+
+TEST_F(MainWindow, DisplayChangeRestartsOnceTheLockIsFree)
+{
+    auto w = Make();
+    Connect(*w);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    emit screen->geometryChanged(QRect(0, 0, 1024, 768));
+    emit screen->geometryChanged(QRect(0, 0, 1280, 800));  // one restart only
+    QTRY_VERIFY(!w->isVisible());
+    ASSERT_EQ(restarts.size(), 1u);
+    EXPECT_EQ(restarts[0], QStringList{"--demo"});
+    // The new copy must not find this one still holding the single-instance lock.
+    ASSERT_EQ(lockFreeAtRestart.size(), 1u);
+    EXPECT_TRUE(lockFreeAtRestart[0]);
+    EXPECT_FALSE(w->Controller().Link().IsOpen());  // the amplifier was said goodbye to
 }
 
 } // namespace
