@@ -160,8 +160,10 @@ std::vector<PixelPoint> CurvePointList(const CurveGeometry &g, std::span<const d
         if (!(f >= kCurveLowHz && f <= kCurveHighHz))
             continue;
         const double x = xs ? xs[i] : g.FreqToX(f);
-        // Levels far below the plot (a filter's -400 dB floor) stay far below it.
-        const double y = g.LevelToY(std::clamp(db[size_t(i)], -1000.0, 1000.0));
+        // Levels far below the plot (a filter's -400 dB floor) stay far below
+        // it; a level that is no number (a band reported with Q 0) sits there too.
+        const double level = std::isfinite(db[size_t(i)]) ? db[size_t(i)] : -1000.0;
+        const double y = g.LevelToY(std::clamp(level, -1000.0, 1000.0));
         PixelPoint p;
         if (current || out.empty())
             p = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};

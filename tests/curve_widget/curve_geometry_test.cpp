@@ -96,6 +96,11 @@ TEST(CurveGeometry, PointListsLeaveOutTheSampleRateAndTheLastPoint)
     EXPECT_GE(other.back().x, 0);
     EXPECT_EQ(other[0], current[0]);
     EXPECT_EQ(other[1].x, (current[0].x + current[1].x + 1) / 2);
+
+    // Levels that are no number land below the plot, like a filter's floor.
+    db.fill(std::nan(""));
+    for (const PixelPoint &p : CurvePointList(g, hz, db, true))
+        ASSERT_EQ(p.y, g.LevelToY(-1000));
 }
 
 } // namespace
