@@ -482,7 +482,9 @@ TEST_F(MainWindow, DeviceMessagesShowTheirTips)
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_CONNECT_FAIL, 0, 0));
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DEVICE_REBOOT, 0, 0));
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DSP_FW_NEWER, 0, 0));
-    QTRY_COMPARE(tips.size(), size_t(3));
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_HANDSHAKE_REFUSED, 0, 0));
+    QTRY_COMPARE(tips.size(), size_t(4));
+    EXPECT_EQ(tips[3], "${device_status_unnormal}");
     EXPECT_EQ(tips[0], "${device_connect_fail}");
     EXPECT_EQ(tips[1], "${device_reboot}");
     // The amplifier's version (from its handshake) and the carried 1.41.
