@@ -55,6 +55,16 @@ TEST(MainWindowConnection, StartUpReadsTheAmplifierAndTheButtonDisconnects)
     EXPECT_NE(lines.front().find("OUT " + goodbye), std::string::npos) << lines.front();
     EXPECT_EQ(Text(button), "${btn_disconnected}");
     EXPECT_FALSE(w.Controller().Link().IsOpen());
+
+    // Connected again, then the cable is pulled: the plug notice reaches
+    // the controller through the window and the user is told.
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(Panel::Pump([&] { return Text(button) == "${btn_connected}" && !w.Controller().ReadThreadRunning(); }));
+    w.Device().TogglePlugged();
+    ASSERT_TRUE(Panel::Pump([&] { return !tips.empty(); }));
+    EXPECT_EQ(tips, std::vector<QString>{"${device_plugout}"});
+    EXPECT_EQ(Text(button), "${btn_disconnected}");
+    EXPECT_FALSE(w.Controller().Link().IsOpen());
 }
 
 } // namespace
