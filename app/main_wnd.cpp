@@ -59,6 +59,10 @@ CMainWnd::CMainWnd(MainWndOptions options)
             const QString buttons[3] = {QStringLiteral("${confirm}"), {}, {}};
             CMsgWnd::MessageBox(owner, QStringLiteral("${tips}"), text, buttons, 1);
         };
+    if (!options_.askQuestion)
+        options_.askQuestion = [](QWidget *owner, const QString &text) {
+            return CMsgWnd::MessageBox(owner, QStringLiteral("${tips}"), text);
+        };
     if (!options_.startProgram)
         options_.startProgram = [](const QStringList &arguments) {
             return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
@@ -140,6 +144,7 @@ void CMainWnd::InitWindow()
     hooks.showTips = [this](const QString &text) { ShowTips(text); };
     hooks.stopVolumePoll = [this] { StopVolumePoll(); };
     manager_.SetConnectionHooks(std::move(hooks));
+    manager_.SetEqQuestion([this](const QString &text) { return options_.askQuestion(this, text); });
 
     // 7. single instance
     instance_ = std::make_unique<SingleInstance>(InstanceName(), options_.lockDir);

@@ -30,6 +30,9 @@ struct MainWndOptions {
     int pollPeriodMs = MainVolumePoll::kPeriodMs;
     // Shows a one-button "${tips}" box; replaced by tests.
     std::function<void(QWidget *owner, const QString &text)> showTips;
+    // Asks a "${tips}" question with the layout's buttons; only 1 is consent.
+    // Replaced by tests.
+    std::function<int(QWidget *owner, const QString &text)> askQuestion;
     // Starts a new copy of the program after a display change; replaced by tests.
     std::function<bool(const QStringList &arguments)> startProgram;
 };

@@ -82,6 +82,10 @@ protected:
         o.demoOptions.zeroLatency = true;
         o.pollPeriodMs = 5;
         o.showTips = [this](QWidget *, const QString &text) { tips.push_back(text); };
+        o.askQuestion = [this](QWidget *, const QString &text) {
+            questions.push_back(text);
+            return answer;
+        };
         o.startProgram = [this](const QStringList &args) {
             restarts.push_back(args);
             SingleInstance probe(InstanceName(), dir.path());
@@ -146,6 +150,8 @@ protected:
 
     QTemporaryDir dir;
     std::vector<QString> tips;
+    std::vector<QString> questions;
+    int answer = 0;
     std::vector<QStringList> restarts;
     std::vector<bool> lockFreeAtRestart;
 };
@@ -492,6 +498,25 @@ TEST_F(MainWindow, DeviceMessagesShowTheirTips)
     EXPECT_TRUE(tips[2].contains(QString("v%1.%2").arg(live.mainVersion).arg(live.slaveVersion)));
     EXPECT_TRUE(tips[2].contains("v1.41"));
     EXPECT_FALSE(tips[2].contains("%d"));
+}
+
+TEST_F(MainWindow, EqualiserQuestionsAskTheUserAndOnlyYesChangesTheMode)
+{
+    auto w = Make();
+    Connect(*w);
+    auto *modeButton = Find<QAbstractButton>(*w, "btn_arg_eq");
+    ASSERT_NE(modeButton, nullptr);
+    const bool peqBefore = w->Controller().PeqMode();
+
+    answer = 0;
+    QTest::mouseClick(modeButton, Qt::LeftButton);
+    ASSERT_EQ(questions.size(), size_t(1));
+    EXPECT_EQ(w->Controller().PeqMode(), peqBefore);
+
+    answer = 1;
+    QTest::mouseClick(modeButton, Qt::LeftButton);
+    ASSERT_EQ(questions.size(), size_t(2));
+    EXPECT_NE(w->Controller().PeqMode(), peqBefore);
 }
 
 TEST_F(MainWindow, DisplayChangeRestartsOnceTheLockIsFree)
