@@ -67,6 +67,12 @@ case "$cmd" in
     configure_and_build "$ROOT/build-tsan" -DKX_SANITIZE=thread -DKX_LINK_TESTS_ONLY=ON -DKX_BUILD_BENCH=OFF
     (cd "$ROOT/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
        ctest --output-on-failure -L tsan -j "$JOBS") || status=1
+    # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer
+    # (leaks included), in a tree of its own.
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer pass (whole suite)"
+    configure_and_build "$ROOT/build-asan" -DKX_SANITIZE=address -DKX_BUILD_BENCH=OFF
+    (cd "$ROOT/build-asan" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="detect_leaks=1" \
+       UBSAN_OPTIONS="print_stacktrace=1" ctest --output-on-failure -j "$JOBS") || status=1
     if [ $status -ne 0 ]; then echo "== tests FAILED"; else echo "== all tests passed"; fi
     exit $status
     ;;
