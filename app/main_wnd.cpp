@@ -6,6 +6,7 @@
 #include "controls/control_factory.h"
 #include "curve/equalizer_widget.h"
 #include "dialogs/loading_wnd.h"
+#include "dialogs/version_labels.h"
 #include "platform/qt/single_instance.h"
 #include "platform/watcher/device_watcher.h"
 #include "ui/control_ops.h"
@@ -197,17 +198,7 @@ void CMainWnd::RerenderControllerTexts()
 
 void CMainWnd::SetVersionLabels()
 {
-    CPaintManagerUI &pm = GetPaintManager();
-    if (QWidget *soft = pm.FindControl("soft_version"))
-        SetText(soft, QStringLiteral("%1 %2").arg(Tr(QStringLiteral("${soft_version}")),
-                                                 QString::fromLatin1(kSoftwareVersion)));
-    if (QWidget *inner = pm.FindControl("inner_fw_version")) {
-        SetText(inner, QStringLiteral("%1 v%2.%3")
-                           .arg(Tr(QStringLiteral("${inner_fw_version}")))
-                           .arg(kInnerFwMain)
-                           .arg(kInnerFwSlave));
-        inner->setVisible(true);
-    }
+    ShowVersionLabels(GetPaintManager());
 }
 
 void CMainWnd::CloseLikeCloseButton()

@@ -3,6 +3,7 @@
 #include "app/diag_log.h"
 #include "app/product.h"
 #include "dialogs/dialog_setup.h"
+#include "dialogs/version_labels.h"
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 
@@ -47,16 +48,7 @@ void CAboutWnd::InitWindow()
             fw->show();
         }
     }
-    if (QWidget *soft = pm.FindControl("soft_version"))
-        SetText(soft, QStringLiteral("%1 %2").arg(Tr(QStringLiteral("${soft_version}")),
-                                                 QString::fromLatin1(kSoftwareVersion)));
-    if (QWidget *inner = pm.FindControl("inner_fw_version")) {
-        SetText(inner, QStringLiteral("%1 v%2.%3")
-                           .arg(Tr(QStringLiteral("${inner_fw_version}")))
-                           .arg(kInnerFwMain)
-                           .arg(kInnerFwSlave));
-        inner->show();
-    }
+    ShowVersionLabels(pm);
     if (QWidget *company = pm.FindControl("company_title")) {
         company->hide();
         SetText(company, QString::fromLatin1(kMainWindowTitle));
