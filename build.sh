@@ -89,8 +89,8 @@ case "$cmd" in
     install_packages "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     configure_and_build "$BUILD_DIR"
     cmake --build "$BUILD_DIR" --target benchmarks -j "$JOBS"
-    for b in "$BUILD_DIR"/bench/*/BM_* "$BUILD_DIR"/bench/*/bench_*; do
-      [ -x "$b" ] || continue
+    for b in "$BUILD_DIR"/bench/*/bench_*; do
+      [ -f "$b" ] && [ -x "$b" ] || continue  # skips the *_autogen folders
       echo "== $(basename "$b")"
       "$b" "$@"
     done
