@@ -62,6 +62,18 @@ TEXTS = {
     "device_connect_fail": ("Could not connect to the amplifier." + BR + "Check the USB cable and that the amplifier is powered.",
                             "无法连接功放。" + BR + "请检查 USB 线以及功放是否通电。",
                             "Не удалось подключиться к усилителю." + BR + "Проверьте кабель USB и питание усилителя."),
+    "device_no_permission": ("The amplifier is connected, but this user may not open it." + BR +
+                             "Install the udev rule 69-kx-dsp-audio.rules into /etc/udev/rules.d," + BR +
+                             "run: sudo udevadm control --reload-rules && sudo udevadm trigger" + BR +
+                             "and plug the amplifier in again.",
+                             "功放已连接，但当前用户无权打开它。" + BR +
+                             "请将 udev 规则 69-kx-dsp-audio.rules 安装到 /etc/udev/rules.d，" + BR +
+                             "运行：sudo udevadm control --reload-rules && sudo udevadm trigger" + BR +
+                             "然后重新插拔功放。",
+                             "Усилитель подключён, но у этого пользователя нет прав на доступ к нему." + BR +
+                             "Установите правило udev 69-kx-dsp-audio.rules в /etc/udev/rules.d," + BR +
+                             "выполните: sudo udevadm control --reload-rules && sudo udevadm trigger" + BR +
+                             "и переподключите усилитель."),
     "device_not_match": ("This amplifier model is not supported. Model:", "不支持此功放型号。型号：",
                          "Эта модель усилителя не поддерживается. Модель:"),
     "device_plugout": ("The amplifier was disconnected.", "功放已断开。", "Усилитель отключён."),
