@@ -102,10 +102,15 @@ struct Panel {
     void Step(int n) { Mouse(QEvent::MouseMove, point + QPoint(0, n % 2 ? -20 : -40), Qt::LeftButton); }
 };
 
+// Built on first use and destroyed by main while the application still
+// exists: widgets must not outlive QApplication.
+std::unique_ptr<Panel> g_panel;
+
 Panel &ThePanel()
 {
-    static Panel panel;
-    return panel;
+    if (!g_panel)
+        g_panel = std::make_unique<Panel>();
+    return *g_panel;
 }
 
 void BM_DragStep(benchmark::State &state)
@@ -164,5 +169,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_panel.reset();
     return 0;
 }
