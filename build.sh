@@ -50,7 +50,10 @@ configure_and_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$BUILD_DIR/xdg-runtime}
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$BUILD_DIR/xdg-runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 
 cmd=${1:-}
 [ -n "$cmd" ] || usage
