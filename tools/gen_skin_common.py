@@ -162,7 +162,7 @@ def ui_file(root, extra=""):
 
 def root_widget(name, w, h, title=None):
     props = {
-        "font": ("font", {"family": "DejaVu Sans", "pointsize": 8}),
+        "font": BODY_FONT,
         "styleSheet": S(theme(name)),
     }
     if title:
