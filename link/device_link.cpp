@@ -168,14 +168,8 @@ bool DeviceLink::Open()
 
     if (failures >= 3) {
         KX_LOG("read HID info error, unable open device correctly\n");
-        const HidOpenError error =
-            device->OpenError() == HidOpenError::NoPermission ? HidOpenError::NoPermission
-                                                               : HidOpenError::DescriptorsFailed;
-        if (error == HidOpenError::NoPermission)
-            KX_LOG("the amplifier is plugged in but its hidraw node cannot be opened: permission denied "
-                   "(install the udev rule)\n");
         device->Close();   // the handle we got is not kept, so it must not leak
-        lastOpenError_.store(error);
+        lastOpenError_.store(HidOpenError::DescriptorsFailed);
         return false;
     }
     if (!device->SetNonBlocking(true))
