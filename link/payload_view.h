@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/diag_log.h"
+
 namespace kx {
 
 class PayloadView {
@@ -15,6 +17,14 @@ public:
     size_t size() const { return size_; }
     // True when byte i and every byte before it were carried.
     bool Has(size_t i) const { return i < size_; }
+    // Has(lastIndex), logging for `who` when the reply stops short of it.
+    bool Need(size_t lastIndex, const char *who) const
+    {
+        if (Has(lastIndex))
+            return true;
+        KX_LOG("%s: cmd(0x%02x) frame too short (%zu bytes)\n", who, (*this)[0], size_);
+        return false;
+    }
     uint8_t operator[](size_t i) const { return i < size_ ? bytes_[i] : 0; }
     int8_t Signed(size_t i) const { return static_cast<int8_t>((*this)[i]); }
     uint16_t U16(size_t i) const { return uint16_t((*this)[i] << 8 | (*this)[i + 1]); }

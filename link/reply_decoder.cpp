@@ -20,13 +20,7 @@ public:
 
     uint8_t id() const { return p_[0]; }
 
-    bool Need(size_t lastIndex) const
-    {
-        if (p_.Has(lastIndex))
-            return true;
-        KX_LOG("dsp_ack_process: cmd(0x%02x) frame too short (%zu bytes)\n", id(), p_.size());
-        return false;
-    }
+    bool Need(size_t lastIndex) const { return p_.Need(lastIndex, "dsp_ack_process"); }
 
     void Scalar(intptr_t value) const { PostMessage(main_, WM_READ_DSP_VALUE, id(), value); }
     void Record(std::unique_ptr<MessageRecord> r) const

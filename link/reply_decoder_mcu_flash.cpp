@@ -11,35 +11,24 @@
 #include "link/window_messages.h"
 
 namespace kx {
-namespace {
-
-bool Need(const PayloadView &p, size_t lastIndex, const char *what)
-{
-    if (p.Has(lastIndex))
-        return true;
-    KX_LOG("%s: cmd(0x%02x) frame too short (%zu bytes)\n", what, p[0], p.size());
-    return false;
-}
-
-} // namespace
 
 void ReplyDecoder::mcu_ack_process(uint8_t len, const uint8_t *payload)
 {
     const PayloadView p(len, payload);
-    if (!Need(p, 1, "mcu_ack_process"))
+    if (!p.Need(1, "mcu_ack_process"))
         return;
     const uint8_t op = p[1];
     switch (p[0]) {
     case mcu::HANDSHAKE:
         KX_LOG("MCU_HANDSHAKE\n");
-        if (op != OP_UPDATE || !Need(p, 2, "mcu_ack_process"))
+        if (op != OP_UPDATE || !p.Need(2, "mcu_ack_process"))
             break;
         if (p[2] == HANDSHAKE_REFUSED) {
             state_.mcu_is_normal_mode.store(false);
             PostMessage(windows_.main.load(), WM_HANDSHAKE_REFUSED, 0, 0);
             break;
         }
-        if (!Need(p, 5, "mcu_ack_process"))
+        if (!p.Need(5, "mcu_ack_process"))
             break;
         {
             auto rec = std::make_unique<HandshakeReply>();
@@ -56,7 +45,7 @@ void ReplyDecoder::mcu_ack_process(uint8_t len, const uint8_t *payload)
         }
         break;
     case mcu::ACC:
-        if (op == OP_UPDATE && Need(p, 2, "mcu_ack_process")) {
+        if (op == OP_UPDATE && p.Need(2, "mcu_ack_process")) {
             KX_LOG("MCU_ACC OP=0x%x, delay = %d\n", op, p.Signed(2));
             PostMessage(windows_.main.load(), WM_READ_MCU_VALUE, mcu::ACC, p.Signed(2));
         }
@@ -69,20 +58,20 @@ void ReplyDecoder::mcu_ack_process(uint8_t len, const uint8_t *payload)
 void ReplyDecoder::flash_ack_process(uint8_t len, const uint8_t *payload)
 {
     const PayloadView p(len, payload);
-    if (!Need(p, 1, "flash_ack_process"))
+    if (!p.Need(1, "flash_ack_process"))
         return;
     const uint8_t op = p[1];
     switch (p[0]) {
     case flash::SAVE_SCENE:
     case flash::DELETE_SCENE:
-        if (op == OP_ACK && Need(p, 2, "flash_ack_process") && p[2] == ACK_READY &&
-            Need(p, 3, "flash_ack_process")) {
+        if (op == OP_ACK && p.Need(2, "flash_ack_process") && p[2] == ACK_READY &&
+            p.Need(3, "flash_ack_process")) {
             const uint32_t id = p[0] == flash::SAVE_SCENE ? WM_READ_SENCE_VALUE : WM_SENCE_DELETED;
             PostMessage(windows_.scene.load(), id, p[3], 0);
         }
         break;
     case flash::SCENE_NAME:
-        if (op == OP_UPDATE && Need(p, 2 + kSceneNameBytes, "flash_ack_process")) {
+        if (op == OP_UPDATE && p.Need(2 + kSceneNameBytes, "flash_ack_process")) {
             auto rec = std::make_unique<SceneNameReply>();
             rec->index = p[2] - 1;
             bool erased = true;
@@ -103,13 +92,13 @@ void ReplyDecoder::flash_ack_process(uint8_t len, const uint8_t *payload)
         }
         break;
     case flash::SCENE_ID:
-        if (op == OP_UPDATE && Need(p, 2, "flash_ack_process")) {
+        if (op == OP_UPDATE && p.Need(2, "flash_ack_process")) {
             KX_LOG("FLASH_SCENE_ID current scene id = %d\n", p[2]);
             PostMessage(windows_.scene.load(), WM_SENCE_ID, flash::SCENE_ID, p[2]);
         }
         break;
     case flash::SCENE_VALID:
-        if (op == OP_UPDATE && Need(p, 3, "flash_ack_process")) {
+        if (op == OP_UPDATE && p.Need(3, "flash_ack_process")) {
             const int32_t mask = p[2] * 256 + p[3];
             KX_LOG("FLASH_SCENE_VALID valid scene = %d\n", mask);
             PostMessage(windows_.main.load(), WM_READ_SENCE_VALUE, flash::SCENE_VALID, 0,
