@@ -224,16 +224,20 @@ bool DeviceLink::SendCtrlCommand(uint8_t type, uint8_t subcmd, uint8_t optype, c
     return true;
 }
 
+ExchangeLock::Result DeviceLink::AcquireExchange(int readMs)
+{
+    // The write itself is bounded by the device; a little margin covers it.
+    const milliseconds holdFor(readMs + kReadSliceMs + 100);
+    return exchange_.Acquire(holdFor, milliseconds(Effective(kWriteWaitMs)),
+                             [this] { return !open_.load() || closers_.load() > 0; });
+}
+
 bool DeviceLink::Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n, int timeoutMs)
 {
     KX_LOG("SendCtrlCommand timestart = %ld\n", TickMs());
     if (!open_.load())
         return false;
-    const int readMs = timeoutMs > 0 ? Effective(timeoutMs) : 0;
-    // The write itself is bounded by the device; a little margin covers it.
-    const milliseconds holdFor(readMs + kReadSliceMs + 100);
-    switch (exchange_.Acquire(holdFor, milliseconds(Effective(kWriteWaitMs)),
-                              [this] { return !open_.load() || closers_.load() > 0; })) {
+    switch (AcquireExchange(timeoutMs > 0 ? Effective(timeoutMs) : 0)) {
     case ExchangeLock::Result::Acquired: break;
     case ExchangeLock::Result::TimedOut: KX_LOG("time out, break out send cmd!\n"); return false;
     case ExchangeLock::Result::Cancelled: KX_LOG("mHidHandle is NULL, break out send cmd!\n"); return false;
@@ -278,9 +282,7 @@ bool DeviceLink::WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const
 
 bool DeviceLink::ReadHIDData(int timeoutMs)
 {
-    const milliseconds holdFor(Effective(timeoutMs) + kReadSliceMs + 100);
-    switch (exchange_.Acquire(holdFor, milliseconds(Effective(kWriteWaitMs)),
-                              [this] { return !open_.load() || closers_.load() > 0; })) {
+    switch (AcquireExchange(Effective(timeoutMs))) {
     case ExchangeLock::Result::Acquired: break;
     case ExchangeLock::Result::TimedOut: KX_LOG("ReadHIDData: link busy, read skipped\n"); return false;
     case ExchangeLock::Result::Cancelled:

@@ -176,6 +176,9 @@ public:
     // --- end of command catalogue ---
 
 private:
+    // Waits for the exchange lock on behalf of a write and a read of up to
+    // readMs; gives up when the link closes.
+    [[nodiscard]] ExchangeLock::Result AcquireExchange(int readMs);
     // Both expect the exchange lock held.
     [[nodiscard]] bool WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n);
     [[nodiscard]] bool ReadLocked(int timeoutMs);
