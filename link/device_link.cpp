@@ -1,6 +1,7 @@
 #include "link/device_link.h"
 
 #include "app/diag_log.h"
+#include "link/command_data.h"
 
 #include <chrono>
 #include <cstring>
@@ -201,8 +202,8 @@ void DeviceLink::CloseLocked(bool sayGoodbye)
     if (!open_.load())
         return;
     if (sayGoodbye) {
-        const uint8_t goodbye = 0;
-        (void)WriteLocked(CMD_MCU, 31, OP_SET, &goodbye, 1);   // PC_Connect 0; no reply is read
+        const CommandData goodbye = cmd::PC_Connect(0);   // no reply is read
+        (void)WriteLocked(goodbye.type, goodbye.subcmd, goodbye.optype, goodbye.data.data(), goodbye.length);
     }
     open_.store(false);
     exchange_.WakeWaiters();
