@@ -35,8 +35,7 @@ struct Builder {
     template <typename T>
     bool Covers(std::span<const T> values, uint8_t first, uint8_t last)
     {
-        const size_t need = last >= first ? size_t(last - first) + 1 : 0;
-        if (values.size() >= need)
+        if (values.size() >= RangeSize(first, last))
             return true;
         KX_LOG("%s: %zu values for channels %d..%d, not sent\n", out.name, values.size(), first, last);
         refused = true;

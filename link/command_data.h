@@ -62,6 +62,9 @@ struct CommandData {
     std::span<const uint8_t> bytes() const { return {data.data(), length}; }
 };
 
+// Channels in the range F..T; none when T is below F.
+inline size_t RangeSize(uint8_t first, uint8_t last) { return last >= first ? size_t(last - first) + 1 : 0; }
+
 struct ChannelPair {
     uint8_t from = 0;
     uint8_t to = 0;

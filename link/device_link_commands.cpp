@@ -28,8 +28,6 @@ bool Dispatch(DeviceLink &link, const CommandData &c, bool immediately)
     return ok;
 }
 
-size_t RangeSize(uint8_t first, uint8_t last) { return last >= first ? size_t(last - first) + 1 : 0; }
-
 // A null list covers nothing, so its command is refused rather than read.
 template <typename T>
 std::span<const T> Span(const T *values, size_t count)
