@@ -257,7 +257,14 @@ void ReplyDecoder::dsp_ack_process(uint8_t len, const uint8_t *payload)
             rec->scene = p[2];
             rec->source = p[3];
             rec->fromChannel = p[4];
-            rec->toChannel = static_cast<uint8_t>(r.ChannelBytes(p[4], p[5], 6, rec->modes));
+            // The range is held in bytes: an empty range from channel 0 would
+            // end at "channel -1", read as 255, so it is not posted.
+            const int last = r.ChannelBytes(p[4], p[5], 6, rec->modes);
+            if (last < 0) {
+                KX_LOG("dsp_ack_process: cmd(0x%02x) carries no mode\n", p[0]);
+                break;
+            }
+            rec->toChannel = static_cast<uint8_t>(last);
             r.Record(std::move(rec));
         }
         break;

@@ -381,6 +381,10 @@ TEST_F(ReplyDecoderTest, RecordsKeepTheirBounds)
               (std::vector<int>{2, 3, 50, 60, 0}));
     const auto *none = RecordOf<InputMixTrimReply>(msgs[4]);  // T below F: a record without trims
     EXPECT_LT(none->toOut, none->fromOut);
+
+    // Q-factor modes for channels 0..3 named, none carried: no record claiming channels 0..255.
+    Dsp({55, UPD, 0, 0, 0, 3});
+    EXPECT_EQ(main.Count(), 0u);
 }
 
 TEST_F(ReplyDecoderTest, DeviceStateIsReadSafelyFromAnotherThread)
