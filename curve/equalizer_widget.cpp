@@ -42,6 +42,12 @@ QRect ToQRect(const PixelRect &r)
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
 
+PixelPoint PointerAt(const QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    return {p.x(), p.y()};
+}
+
 bool InRect(const PixelRect &r, PixelPoint p)
 {
     return !r.Empty() && r.Contains(p.x, p.y);
@@ -67,8 +73,6 @@ UIEqualizer::UIEqualizer(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    for (EqBand &b : bands_)
-        b = EqBand{};
 }
 
 int UIEqualizer::ScalePercent() const
@@ -165,14 +169,18 @@ void UIEqualizer::SetMode(int mode)
     update();
 }
 
+void UIEqualizer::PlaceBand(const CurveGeometry &g, int index)
+{
+    const EqBand &b = bands_[size_t(index)];
+    points_[size_t(index)] = {g.FreqToX(b.freq), g.LevelToY(b.eqGain)};
+    labels_[size_t(index)] = g.LabelRect(points_[size_t(index)]);
+}
+
 void UIEqualizer::Layout()
 {
     const CurveGeometry g = Geometry();
-    for (int i = 0; i < count_; ++i) {
-        const EqBand &b = bands_[size_t(i)];
-        points_[size_t(i)] = {g.FreqToX(b.freq), g.LevelToY(b.eqGain)};
-        labels_[size_t(i)] = g.LabelRect(points_[size_t(i)]);
-    }
+    for (int i = 0; i < count_; ++i)
+        PlaceBand(g, i);
     LayoutSelected(g);
     LayoutHandles(g);
     laidOut_ = true;
@@ -184,10 +192,9 @@ void UIEqualizer::LayoutSelected(const CurveGeometry &g)
     infoText_.clear();
     if (selected_ < 0 || selected_ >= count_)
         return;
+    PlaceBand(g, selected_);
     const EqBand &b = bands_[size_t(selected_)];
-    PixelPoint &pt = points_[size_t(selected_)];
-    pt = {g.FreqToX(b.freq), g.LevelToY(b.eqGain)};
-    labels_[size_t(selected_)] = g.LabelRect(pt);
+    const PixelPoint pt = points_[size_t(selected_)];
     const bool peq = mode_ == kPeq;
     infoText_ = peq ? QString::asprintf("%d Hz %s Q %.1f dB", b.freq,
                                         qPrintable(QString::asprintf("%0.2f", double(b.eqFactor))),
@@ -406,7 +413,7 @@ void UIEqualizer::Send(const char *type)
 
 void UIEqualizer::mouseMoveEvent(QMouseEvent *e)
 {
-    const PixelPoint pos{e->position().toPoint().x(), e->position().toPoint().y()};
+    const PixelPoint pos = PointerAt(e);
     if (capture_ == kNone) {
         const int band = HitBand(pos);
         if (band >= 0) {
@@ -430,7 +437,7 @@ void UIEqualizer::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    const PixelPoint pos{e->position().toPoint().x(), e->position().toPoint().y()};
+    const PixelPoint pos = PointerAt(e);
     if (OnQHandle(pos)) {
         capture_ = kQHandle;
         setCursor(Qt::SizeHorCursor);
@@ -457,7 +464,7 @@ void UIEqualizer::mouseReleaseEvent(QMouseEvent *e)
     if (capture_ == kNone || e->button() != Qt::LeftButton)
         return;
     const int was = capture_;
-    ApplyDrag(Geometry().Limit({e->position().toPoint().x(), e->position().toPoint().y()}), true);
+    ApplyDrag(Geometry().Limit(PointerAt(e)), true);
     capture_ = kNone;
     setCursor(was == kBandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
@@ -487,10 +494,8 @@ void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
             }
         }
         qCDebug(lcCurve, "freq (%d) gain(%.2f) ", b.freq, double(b.eqGain));
-        if (release) {
-            points_[size_t(selected_)] = {g.FreqToX(b.freq), g.LevelToY(b.eqGain)};
-            labels_[size_t(selected_)] = g.LabelRect(points_[size_t(selected_)]);
-        }
+        if (release)
+            PlaceBand(g, selected_);
         if (changed)
             notify = "equalizer_eq";
         break;

@@ -81,6 +81,8 @@ private:
     // Painting steps 1 to 4: plot, grid, all-flat text or logo, other outputs' curves.
     void PaintBackdrop(QPainter &p, const CurveGeometry &g, const QString &flatText);
     std::vector<PixelPoint> Points(const CurveGeometry &g, int output, bool current);
+    // Point and label rectangle of band `index` from its frequency and gain.
+    void PlaceBand(const CurveGeometry &g, int index);
     void Layout();
     void LayoutSelected(const CurveGeometry &g);
     void LayoutHandles(const CurveGeometry &g);
