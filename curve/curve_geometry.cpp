@@ -11,6 +11,20 @@ const double kLogLow = std::log10(double(kPlotLowHz));
 const double kLogSpan = std::log10(double(kPlotHighHz)) - kLogLow;
 constexpr double kCurveLowHz = 10.0;
 constexpr double kCurveHighHz = 20100.0;
+
+// Moves the span lo..hi, keeping its length, back inside low..high when it
+// sticks out on one side.
+void KeepInside(int &lo, int &hi, int low, int high)
+{
+    const int length = hi - lo;
+    if (lo < low) {
+        lo = low;
+        hi = low + length;
+    } else if (hi > high) {
+        hi = high;
+        lo = high - length;
+    }
+}
 } // namespace
 
 int CurveGeometry::FreqToX(double hz) const
@@ -51,20 +65,8 @@ PixelRect CurveGeometry::LabelRect(PixelPoint p) const
 {
     const int h = Scaled(8);
     PixelRect r{p.x - h, p.y - h, p.x + h, p.y + h};
-    if (p.x - plot_.left < h) {
-        r.left = plot_.left;
-        r.right = plot_.left + 2 * h;
-    } else if (plot_.right - p.x < h) {
-        r.left = plot_.right - 2 * h;
-        r.right = plot_.right;
-    }
-    if (p.y - plot_.top < h) {
-        r.top = plot_.top;
-        r.bottom = plot_.top + 2 * h;
-    } else if (plot_.bottom - p.y < h) {
-        r.top = plot_.bottom - 2 * h;
-        r.bottom = plot_.bottom;
-    }
+    KeepInside(r.left, r.right, plot_.left, plot_.right);
+    KeepInside(r.top, r.bottom, plot_.top, plot_.bottom);
     return r;
 }
 
@@ -74,13 +76,7 @@ PixelRect HandleAt(const CurveGeometry &g, int x, int top, int height)
     const int half = g.Scaled(7);
     const PixelRect &plot = g.Plot();
     PixelRect r{x - half, top, x + half, top + height};
-    if (x - half < plot.left) {
-        r.left = plot.left;
-        r.right = plot.left + 2 * half;
-    } else if (x + half > plot.right) {
-        r.left = plot.right - 2 * half;
-        r.right = plot.right;
-    }
+    KeepInside(r.left, r.right, plot.left, plot.right);
     return r;
 }
 } // namespace
@@ -127,13 +123,7 @@ PixelRect CurveGeometry::InfoRect(PixelPoint p, bool peq) const
 {
     const int half = Scaled(peq ? 75 : 25);
     PixelRect r{p.x - half, 0, p.x + half, 0};
-    if (r.left < plot_.left) {
-        r.left = plot_.left;
-        r.right = plot_.left + 2 * half;
-    } else if (r.right > plot_.right) {
-        r.right = plot_.right;
-        r.left = plot_.right - 2 * half;
-    }
+    KeepInside(r.left, r.right, plot_.left, plot_.right);
     PlaceBeside(*this, p.y, Scaled(22), Scaled(14), Scaled(15), r.top);
     r.bottom = r.top + Scaled(15);
     return r;
