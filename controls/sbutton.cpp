@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace kx {
 
@@ -100,12 +101,13 @@ void CSButtonUI::paintEvent(QPaintEvent *e)
     // Without any selected attribute, selected looks like the stock button.
     if (!selected_ || !HasSelectedLook()) {
         if (hotText_ != 0 && CurrentState() == State::Hot) {
-            QPalette pal = palette();
-            pal.setColor(QPalette::ButtonText, QColor::fromRgba(hotText_));
-            QPalette keep = palette();
-            setPalette(pal);
-            QPushButton::paintEvent(e);
-            setPalette(keep);
+            // The colour goes into this paint's style option only: changing
+            // the widget's palette here would ask for another paint, forever.
+            QStylePainter p(this);
+            QStyleOptionButton opt;
+            initStyleOption(&opt);
+            opt.palette.setColor(QPalette::ButtonText, QColor::fromRgba(hotText_));
+            p.drawControl(QStyle::CE_PushButton, opt);
             return;
         }
         QPushButton::paintEvent(e);

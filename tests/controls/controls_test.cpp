@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QSet>
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,20 @@ TEST(ColorAttr, ReadsOneLeadingCharacterAndHex)
     EXPECT_EQ(ParseColorAttr("#zz"), 0u);
 }
 
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(int *count) : count_(count) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++*count_;
+        return false;
+    }
+
+private:
+    int *count_;
+};
+
 class SButton : public ::testing::Test {
 protected:
     static QImage Strip(const std::vector<QColor> &parts)
@@ -159,6 +174,40 @@ TEST_F(SButton, SelectedLookAndStockLook)
     EXPECT_TRUE(coloured.IsSelected());
     EXPECT_EQ(coloured.GetInterface("SButton"), &coloured);
     EXPECT_EQ(coloured.GetInterface("Button"), nullptr);
+}
+
+TEST_F(SButton, HotTextColourLeavesThePaletteAlone)
+{
+    CSButtonUI b;
+    b.resize(120, 40);
+    QFont f = b.font();
+    f.setPixelSize(30);
+    f.setBold(true);
+    b.setFont(f);
+    b.setText("WW");
+    b.setProperty("hottextcolor", "#FFFF00FF");
+    const QColor stockText = b.palette().color(QPalette::ButtonText);
+    b.setAttribute(Qt::WA_UnderMouse, true);
+
+    int paints = 0;
+    PaintCounter counter(&paints);
+    b.installEventFilter(&counter);
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    QTest::qWait(100);
+    paints = 0;
+    b.update();
+    QTest::qWait(200);
+    EXPECT_LE(paints, 1) << "painting the hot text must not ask for another paint";
+    EXPECT_FALSE(b.testAttribute(Qt::WA_SetPalette)) << "the palette stays inherited";
+    EXPECT_EQ(b.palette().color(QPalette::ButtonText), stockText);
+
+    const QImage img = Grab(b);
+    bool hotText = false;
+    for (int y = 0; y < img.height() && !hotText; ++y)
+        for (int x = 0; x < img.width() && !hotText; ++x)
+            hotText = img.pixel(x, y) == 0xFFFF00FFu;
+    EXPECT_TRUE(hotText) << "the text is drawn in the hot colour";
 }
 
 } // namespace
