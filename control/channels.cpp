@@ -6,6 +6,7 @@
 #include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
+#include "link/command_data.h"
 #include "ui/control_ops.h"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kSubwooferLeft = 22;
 constexpr int kSubwooferRight = 23;
-constexpr uint8_t kLowPass = 1;
-constexpr uint8_t kHighPass = 2;
 
 bool IsSubwoofer(int role) { return role == kSubwooferLeft || role == kSubwooferRight; }
 
@@ -105,6 +104,14 @@ void EqualizerManager::ShowChannelGain(int channel)
     SetText(edit, text.empty() ? QStringLiteral("${off}") : QString::fromStdString(text));
 }
 
+void EqualizerManager::SendChannelGain(int channel)
+{
+    // The amplifier takes the gain as an attenuation.
+    const float attenuation = 0.0f - live_.channels[static_cast<size_t>(channel)].gain;
+    (void)link_->DSP_TRIM_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel),
+                             &attenuation, false);
+}
+
 void EqualizerManager::StoreChannelGain(int channel, int tenths, bool unmute)
 {
     OutputChannel &ch = live_.channels[static_cast<size_t>(channel)];
@@ -114,9 +121,7 @@ void EqualizerManager::StoreChannelGain(int channel, int tenths, bool unmute)
         v = Value(slider);
     }
     ch.gain = static_cast<float>(v) / 10.0f;
-    const float attenuation = 0.0f - ch.gain;
-    (void)link_->DSP_TRIM_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel),
-                             &attenuation, false);
+    SendChannelGain(channel);
     ShowChannelGain(channel);
     if (unmute) {
         SetChannelMute(channel, false);
@@ -219,11 +224,9 @@ void EqualizerManager::SetChannelMute(int channel, bool on)
         option = Ctl("ch_mute");
     SetSelected(option, on);
     live_.channels[static_cast<size_t>(channel)].mute = on ? 1 : 0;
-    std::array<uint8_t, kOutputCount> flags{};
-    for (int c = 0; c < kOutputCount; ++c)
-        flags[static_cast<size_t>(c)] = static_cast<uint8_t>(live_.channels[static_cast<size_t>(c)].mute);
-    (void)link_->DSP_MUTE_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel),
-                             &flags[static_cast<size_t>(channel)], false);
+    const uint8_t flag = on ? 1 : 0;
+    (void)link_->DSP_MUTE_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel), &flag,
+                             false);
 }
 
 void EqualizerManager::SetChannelPhase(int channel, bool on)
@@ -236,11 +239,9 @@ void EqualizerManager::SetChannelPhase(int channel, bool on)
     SetSelected(option, on);
     SetText(option, on ? QStringLiteral("${reverse phase}") : QStringLiteral("${positive_phase}"));
     live_.channels[static_cast<size_t>(channel)].phase = on ? 1 : 0;
-    std::array<uint8_t, kOutputCount> flags{};
-    for (int c = 0; c < kOutputCount; ++c)
-        flags[static_cast<size_t>(c)] = static_cast<uint8_t>(live_.channels[static_cast<size_t>(c)].phase);
-    (void)link_->DSP_PHASE_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel),
-                              &flags[static_cast<size_t>(channel)], false);
+    const uint8_t flag = on ? 1 : 0;
+    (void)link_->DSP_PHASE_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel), &flag,
+                              false);
 }
 
 void EqualizerManager::ToggleChannelMute(int channel, bool on)
@@ -323,30 +324,21 @@ void EqualizerManager::ToggleChannelSynchronize(int channel, bool on)
     sync[c] = on ? 1 : 0;
     SetSelected(Ctl("ch_enable_%d", channel), on);
     if (on) {
-        const Crossover &x = live_.channels[c].crossover;
+        // c's own filters go out again once per other member.
         for (int m = 0; m < kOutputCount; ++m) {
             if (m == channel || !sync[static_cast<size_t>(m)])
                 continue;
-            (void)link_->DSP_FILTER(live_.scene, 0, static_cast<uint8_t>(channel), kLowPass,
-                                    static_cast<uint8_t>(x.lp.type()), static_cast<uint16_t>(x.lp.fs()),
-                                    static_cast<uint8_t>(x.lp.slope()), false);
-            (void)link_->DSP_FILTER(live_.scene, 0, static_cast<uint8_t>(channel), kHighPass,
-                                    static_cast<uint8_t>(x.hp.type()), static_cast<uint16_t>(x.hp.fs()),
-                                    static_cast<uint8_t>(x.hp.slope()), false);
+            SendFilter(channel, kLowPassFilter);
+            SendFilter(channel, kHighPassFilter);
         }
         const uint8_t bypass = IsValidOutput(live_.currOutChannel)
                                    ? live_.channels[static_cast<size_t>(live_.currOutChannel)].bypass
                                    : live_.channels[c].bypass;
-        std::array<uint8_t, kOutputCount> flags{};
-        for (int m = 0; m < kOutputCount; ++m) {
-            if (sync[static_cast<size_t>(m)])
-                live_.channels[static_cast<size_t>(m)].bypass = bypass;
-            flags[static_cast<size_t>(m)] = live_.channels[static_cast<size_t>(m)].bypass;
-        }
         for (int m = 0; m < kOutputCount; ++m)
-            if (sync[static_cast<size_t>(m)])
-                (void)link_->DSP_EQ_BYPASS(live_.scene, 0, static_cast<uint8_t>(m), static_cast<uint8_t>(m),
-                                           &flags[static_cast<size_t>(m)], false);
+            if (sync[static_cast<size_t>(m)]) {
+                live_.channels[static_cast<size_t>(m)].bypass = bypass;
+                SendEqBypass(m);
+            }
     }
     const bool anyInGroup = std::any_of(sync.begin(), sync.end(), [](int32_t f) { return f != 0; });
     if (QWidget *link = Ctl("btn_link_output"))
@@ -360,11 +352,9 @@ void EqualizerManager::ToggleChannelSynchronize(int channel, bool on)
             if (text.isEmpty())
                 continue;  // nothing shown to re-read
             const double db = IsOffText(text) ? static_cast<double>(kMinOutputGain) : TypedNumber(text.toStdString());
-            OutputChannel &ch = live_.channels[static_cast<size_t>(m)];
-            ch.gain = std::clamp(static_cast<float>(db), kMinOutputGain, kMaxOutputGain);
-            const float attenuation = 0.0f - ch.gain;
-            (void)link_->DSP_TRIM_CH(live_.scene, 0, static_cast<uint8_t>(m), static_cast<uint8_t>(m), &attenuation,
-                                     false);
+            float &gain = live_.channels[static_cast<size_t>(m)].gain;
+            gain = std::clamp(static_cast<float>(db), kMinOutputGain, kMaxOutputGain);
+            SendChannelGain(m);
         }
     }
     SetCurChannelChange(channel);

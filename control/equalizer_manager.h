@@ -240,6 +240,7 @@ private:
     void SetMainVolumeEditText(int value);
     void SetAccRelatedAfterDecidedValue(int value);
     void StoreChannelGain(int channel, int tenths, bool unmute);
+    void SendChannelGain(int channel);
     void SetOnOff(QWidget *button, bool on, const char *onText, const char *offText);
     void SendChannelDelay(int channel);
     void PropagateDelay(int channel, float delta);

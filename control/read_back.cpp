@@ -88,9 +88,7 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
             }
             ch.gain = static_cast<float>(v) / 10.0f;
             ShowChannelGain(c);
-            const float attenuation = 0.0f - ch.gain;
-            (void)link_->DSP_TRIM_CH(live_.scene, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c), &attenuation,
-                                     false);
+            SendChannelGain(c);
         }
         break;
     }

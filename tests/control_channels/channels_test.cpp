@@ -23,6 +23,7 @@ std::string Trim(uint8_t c, float attenuation)
 }
 std::string MuteCh(uint8_t c, uint8_t on) { return ReportHex(cmd::DSP_MUTE_CH(0, 0, c, c, std::span<const uint8_t>(&on, 1))); }
 std::string PhaseCh(uint8_t c, uint8_t on) { return ReportHex(cmd::DSP_PHASE_CH(0, 0, c, c, std::span<const uint8_t>(&on, 1))); }
+std::string EqBypass(uint8_t c, uint8_t on) { return ReportHex(cmd::DSP_EQ_BYPASS(0, 0, c, c, std::span<const uint8_t>(&on, 1))); }
 std::string Delay(uint8_t c, float ms) { return ReportHex(cmd::DSP_DELAY_CH(0, 0, c, c, std::span<const float>(&ms, 1))); }
 
 class Channels : public ::testing::Test {
@@ -128,9 +129,21 @@ TEST_F(Channels, GainReachesTheSynchroniseGroup)
     p.Type("edit_ch_volume_1", "-20");
     p.Type("edit_ch_volume_3", "-10");
     p.Click("ch_synchronize_1");
+    Received(2);
+    // Joining an existing member: the newcomer's filters once per other
+    // member, every member takes the current output's EQ bypass, and every
+    // member's shown gain goes out again.
+    const Crossover &x = Ch(3).crossover;
+    const uint8_t bypass = Ch(1).bypass;
+    const std::vector<std::string> join{
+        ReportHex(cmd::DSP_FILTER(0, 0, 3, kLowPassFilter, uint8_t(x.lp.type()), uint16_t(x.lp.fs()),
+                                  uint8_t(x.lp.slope()))),
+        ReportHex(cmd::DSP_FILTER(0, 0, 3, kHighPassFilter, uint8_t(x.hp.type()), uint16_t(x.hp.fs()),
+                                  uint8_t(x.hp.slope()))),
+        EqBypass(1, bypass), EqBypass(3, bypass), Trim(1, 20.0f), Trim(3, 10.0f)};
     p.Click("ch_synchronize_3");
     EXPECT_FALSE(p.W("btn_link_output")->isEnabled());
-    Received(8);
+    EXPECT_EQ(Received(6), join);
 
     p.Type("edit_ch_volume_3", "-8");
     EXPECT_FLOAT_EQ(Ch(3).gain, -8.0f);
