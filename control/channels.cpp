@@ -59,8 +59,8 @@ int EqualizerManager::PartnerOf(int channel) const
     if (!IsValidOutput(channel))
         return -1;
     const int linked = live_.linkOutputs[static_cast<size_t>(channel)];
-    if (live_.linkMode == 1 && IsValidOutput(linked))
-        return linked;
+    if (live_.linkMode == 1 && linked != kNoLinkPartner)
+        return IsValidOutput(linked) ? linked : -1;
     if (live_.bridge[static_cast<size_t>(channel / 2)])
         return channel ^ 1;
     return -1;

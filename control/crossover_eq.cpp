@@ -67,15 +67,7 @@ EqualizerManager::EqControls &EqualizerManager::Eq()
 
 int EqualizerManager::EqPartner() const
 {
-    const int c = live_.currOutChannel;
-    if (!IsValidOutput(c))
-        return -1;
-    const int link = live_.linkOutputs[size_t(c)];
-    if (live_.linkMode == 1 && link != kNoLinkPartner)
-        return IsValidOutput(link) ? link : -1;
-    if (live_.bridge[size_t(c / 2)])
-        return c ^ 1;
-    return -1;
+    return PartnerOf(live_.currOutChannel);
 }
 
 void EqualizerManager::SendFilter(int output, uint8_t filter)

@@ -131,7 +131,8 @@ public:
     void ShowChannelDelay(int channel);
     void UpdateSpeakerPicture(int channel);
     void RebuildSpeakerPicture();
-    // Partner of `channel` (link partner in link mode, else its bridged pair), -1 none.
+    // Partner of `channel`: in link mode its link partner when it has one (an
+    // out-of-range partner counts as none), else its bridged pair; -1 none.
     int PartnerOf(int channel) const;
     // === output channel controls: end ===
 

@@ -287,6 +287,32 @@ TEST_F(Channels, CurrentOutputSelectsItsPartnerBordersAndSpeakers)
     EXPECT_EQ(p.eq->Live().currOutChannel, 1);
 }
 
+// Gain, delay and equaliser edits all reach the partner this names.
+TEST(OutputPartner, LinkPartnerInLinkModeElseTheBridgedPair)
+{
+    struct Case {
+        int linkMode, linked;
+        bool bridged;
+        int partner;
+    } const cases[] = {
+        {1, 4, false, 4},
+        {1, 4, true, 4},    // the link partner wins over the bridge
+        {1, -1, true, 3},   // linked without a partner: the bridged pair
+        {1, 9, true, -1},   // a partner out of range is none
+        {0, 4, true, 3},    // link mode off: the stored partner does not count
+        {0, 4, false, -1},
+    };
+    EqualizerManager eq{LinkOptions{}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.linkMode << " " << k.linked << " " << k.bridged);
+        ParameterSet &set = eq.Live();
+        set.linkMode = k.linkMode;
+        set.linkOutputs[2] = k.linked;
+        set.bridge[1] = k.bridged ? 1 : 0;  // outputs 2 and 3
+        EXPECT_EQ(eq.PartnerOf(2), k.partner);
+    }
+}
+
 TEST_F(Channels, ReadBackOfAStoredSceneLeavesTheWindow)
 {
     auto post = [&](uint32_t id, std::unique_ptr<MessageRecord> rec, intptr_t value = 0) {
