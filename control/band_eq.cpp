@@ -128,7 +128,6 @@ void EqualizerManager::StoreBand(int output, int band, const EqBand &value)
 
 void EqualizerManager::ApplyBandEdit(int band, int freq, float q, float gain, bool fromSlider)
 {
-    EqControls &ui = Eq();
     const int c = live_.currOutChannel;
     const size_t k = size_t(band);
     if (band >= live_.BandCount(c))
@@ -145,10 +144,16 @@ void EqualizerManager::ApplyBandEdit(int band, int freq, float q, float gain, bo
             return;
     }
     UnbypassOnEdit();
-    const EqBand value{gain, q, freq, 1};
-    live_.Bands(c)[k] = value;
+    CommitBand(band, EqBand{gain, q, freq, 1}, fromSlider);
+    UpdateEqualizer(band);
+}
+
+void EqualizerManager::CommitBand(int band, const EqBand &value, bool onlyOthersInHalf)
+{
+    const int c = live_.currOutChannel;
+    live_.Bands(c)[size_t(band)] = value;
     for (int m : SyncMembers(live_, c)) {
-        if (fromSlider && (m == c || !SameHalf(m, c)))
+        if (onlyOthersInHalf && (m == c || !SameHalf(m, c)))
             continue;
         if (band >= live_.BandCount(m))
             continue;
@@ -158,9 +163,8 @@ void EqualizerManager::ApplyBandEdit(int band, int freq, float q, float gain, bo
     const int partner = EqPartner();
     if (partner >= 0)
         StoreBand(partner, band, value);
-    SetSelected(ui.enable[k], NonZeroGain(gain));
-    ApplyBypassState(gain);
-    UpdateEqualizer(band);
+    SetSelected(Eq().enable[size_t(band)], NonZeroGain(value.eqGain));
+    ApplyBypassState(value.eqGain);
     SendBand(c, band);
     if (partner >= 0 && band < live_.BandCount(partner))
         SendBand(partner, band);

@@ -73,22 +73,7 @@ void EqualizerManager::EqualizerCallback(int index, int kind)
     }
     if (NonZeroGain(dragged.eqGain))
         UnbypassOnEdit();
-    const EqBand value{dragged.eqGain, dragged.eqFactor, dragged.freq, 1};
-    live_.Bands(c)[k] = value;
-    for (int m : SyncMembers(live_, c)) {
-        if (index >= live_.BandCount(m))
-            continue;
-        StoreBand(m, index, value);
-        SendBand(m, index);
-    }
-    const int partner = EqPartner();
-    if (partner >= 0)
-        StoreBand(partner, index, value);
-    SetSelected(ui.enable[k], NonZeroGain(value.eqGain));
-    ApplyBypassState(value.eqGain);
-    SendBand(c, index);
-    if (partner >= 0 && index < live_.BandCount(partner))
-        SendBand(partner, index);
+    CommitBand(index, EqBand{dragged.eqGain, dragged.eqFactor, dragged.freq, 1}, false);
     RefreshBandEditors();
     UpdateEqualizer(index);
 }

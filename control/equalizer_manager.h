@@ -264,6 +264,11 @@ private:
     void UnbypassOnEdit();
     void ApplyBypassState(float newGain);
     void ApplyBandEdit(int band, int freq, float q, float gain, bool fromSlider);
+    // Stores a band edit of the current output in it, in the synchronise
+    // group (every member, or with onlyOthersInHalf the other members of its
+    // half; each sent) and in the partner; then the band's option, the
+    // bypass state, and the current output's and the partner's band go out.
+    void CommitBand(int band, const EqBand &value, bool onlyOthersInHalf);
     void SetFilterFreqFromEdit(bool highPass);
     void StepFilterFreq(bool highPass, bool up);
     void SetFilterSlope(bool highPass);
