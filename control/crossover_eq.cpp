@@ -120,6 +120,24 @@ QString ItemText(QWidget *list, int index)
 
 } // namespace
 
+void EqualizerManager::ApplyFilterEdit(bool highPass, const std::function<void(CrossoverFilter &)> &store)
+{
+    const int c = live_.currOutChannel;
+    const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
+    store(Side(live_, c, highPass));
+    const int partner = EqPartner();
+    if (partner >= 0)
+        store(Side(live_, partner, highPass));
+    for (int m : eqedit::SyncMembers(live_, c)) {
+        store(Side(live_, m, highPass));
+        SendFilter(m, filter);
+    }
+    UpdateEqualizer(-1);
+    SendFilter(c, filter);
+    if (partner >= 0)
+        SendFilter(partner, filter);
+}
+
 void EqualizerManager::SetFilterFreqFromEdit(bool highPass)
 {
     EqControls &ui = Eq();
@@ -134,20 +152,8 @@ void EqualizerManager::SetFilterFreqFromEdit(bool highPass)
     if (!highPass && x.hp.fs() > hz)
         hz = x.hp.fs();
     KX_LOG(highPass ? "set hp freq to %d \n" : "set lp freq to %d \n", hz);
-    const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
-    Side(live_, c, highPass).SetFrequency(hz);
-    const int partner = EqPartner();
-    if (partner >= 0)
-        Side(live_, partner, highPass).SetFrequency(hz);
-    for (int m : eqedit::SyncMembers(live_, c)) {
-        Side(live_, m, highPass).SetFrequency(hz);
-        SendFilter(m, filter);
-    }
     SetText(edit, HzText(hz));
-    UpdateEqualizer(-1);
-    SendFilter(c, filter);
-    if (partner >= 0)
-        SendFilter(partner, filter);
+    ApplyFilterEdit(highPass, [hz](CrossoverFilter &f) { f.SetFrequency(hz); });
 }
 
 void EqualizerManager::SetHpFreqEdit() { SetFilterFreqFromEdit(true); }
@@ -183,19 +189,7 @@ void EqualizerManager::SetFilterSlope(bool highPass)
            qUtf8Printable(ItemText(list, slope)), slope);
     if (!IsValidOutput(c) || slope < 0 || slope == Side(live_, c, highPass).slope())
         return;
-    const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
-    Side(live_, c, highPass).SetSlope(slope);
-    for (int m : eqedit::SyncMembers(live_, c)) {
-        Side(live_, m, highPass).SetSlope(slope);
-        SendFilter(m, filter);
-    }
-    const int partner = EqPartner();
-    if (partner >= 0)
-        Side(live_, partner, highPass).SetSlope(slope);
-    UpdateEqualizer(-1);
-    SendFilter(c, filter);
-    if (partner >= 0)
-        SendFilter(partner, filter);
+    ApplyFilterEdit(highPass, [slope](CrossoverFilter &f) { f.SetSlope(slope); });
 }
 
 void EqualizerManager::SetHpSlope() { SetFilterSlope(true); }
@@ -211,21 +205,9 @@ void EqualizerManager::SetFilterType(bool highPass)
            qUtf8Printable(ItemText(list, type)), type);
     if (!IsValidOutput(c) || type < 0 || type == Side(live_, c, highPass).type())
         return;
-    const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
     // An odd slope already stored stays; the design rounds it up for type 2.
     ShowOddSlopes(highPass ? ui.hpSlope : ui.lpSlope, type != CROSSOVER_LINKWITZ_RILEY);
-    Side(live_, c, highPass).SetType(type);
-    const int partner = EqPartner();
-    if (partner >= 0)
-        Side(live_, partner, highPass).SetType(type);
-    for (int m : eqedit::SyncMembers(live_, c)) {
-        Side(live_, m, highPass).SetType(type);
-        SendFilter(m, filter);
-    }
-    UpdateEqualizer(-1);
-    SendFilter(c, filter);
-    if (partner >= 0)
-        SendFilter(partner, filter);
+    ApplyFilterEdit(highPass, [type](CrossoverFilter &f) { f.SetType(type); });
 }
 
 void EqualizerManager::SetHpType() { SetFilterType(true); }

@@ -269,6 +269,10 @@ private:
     // half; each sent) and in the partner; then the band's option, the
     // bypass state, and the current output's and the partner's band go out.
     void CommitBand(int band, const EqBand &value, bool onlyOthersInHalf);
+    // Applies `store` to one side of the current output's crossover, the
+    // partner's and each synchronise group member's (each member sent), then
+    // redraws and sends the current output's and the partner's filter.
+    void ApplyFilterEdit(bool highPass, const std::function<void(CrossoverFilter &)> &store);
     void SetFilterFreqFromEdit(bool highPass);
     void StepFilterFreq(bool highPass, bool up);
     void SetFilterSlope(bool highPass);
