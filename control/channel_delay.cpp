@@ -151,21 +151,27 @@ int FirstOutputWithRole(const ParameterSet &set, int role)
 
 } // namespace
 
+void EqualizerManager::SetSpeakerDelay(int position, int target, float ms)
+{
+    float &delay = live_.channels[static_cast<size_t>(target)].delay;
+    const float old = delay;
+    delay = ms;
+    KX_LOG("speaker %d channel %d delay edit value %.3f\n", position, target, static_cast<double>(delay));
+    const DelayUnit unit = DelayUnitFromIndex(DelayUnitIndex());
+    SetText(Ctl("spk_delay_%d", position), QString::fromStdString(DelayText(delay, unit, false)));
+    ShowChannelDelay(target);
+    PropagateDelay(target, delay - old);
+    SendChannelDelay(target);
+}
+
 void EqualizerManager::SetSpeakerDelayEdit(int position)
 {
     const int target = FirstOutputWithRole(live_, position);
     if (position < 1 || target < 0)
         return;
-    QWidget *box = Ctl("spk_delay_%d", position);
-    const DelayUnit unit = DelayUnitFromIndex(DelayUnitIndex());
-    float &delay = live_.channels[static_cast<size_t>(target)].delay;
-    const float old = delay;
-    delay = DelayFromTyped(TypedNumber(Text(box).toStdString()), unit);
-    KX_LOG("speaker %d channel %d delay edit value %.3f\n", position, target, static_cast<double>(delay));
-    SetText(box, QString::fromStdString(DelayText(delay, unit, false)));
-    ShowChannelDelay(target);
-    PropagateDelay(target, delay - old);
-    SendChannelDelay(target);
+    const QString typed = Text(Ctl("spk_delay_%d", position));
+    SetSpeakerDelay(position, target,
+                    DelayFromTyped(TypedNumber(typed.toStdString()), DelayUnitFromIndex(DelayUnitIndex())));
 }
 
 void EqualizerManager::SetSpeakerDelayUp(int position, bool up)
@@ -173,15 +179,9 @@ void EqualizerManager::SetSpeakerDelayUp(int position, bool up)
     const int target = FirstOutputWithRole(live_, position);
     if (position < 1 || target < 0)
         return;  // no output plays this position
-    const DelayUnit unit = DelayUnitFromIndex(DelayUnitIndex());
-    float &delay = live_.channels[static_cast<size_t>(target)].delay;
-    const float old = delay;
-    delay = std::clamp(delay + (up ? kSpeakerDelayStepMs : -kSpeakerDelayStepMs), 0.0f, kMaxDelayMs);
-    KX_LOG("speaker %d channel %d delay edit value %.3f\n", position, target, static_cast<double>(delay));
-    SetText(Ctl("spk_delay_%d", position), QString::fromStdString(DelayText(delay, unit, false)));
-    ShowChannelDelay(target);
-    PropagateDelay(target, delay - old);
-    SendChannelDelay(target);
+    const float delay = live_.channels[static_cast<size_t>(target)].delay;
+    SetSpeakerDelay(position, target,
+                    std::clamp(delay + (up ? kSpeakerDelayStepMs : -kSpeakerDelayStepMs), 0.0f, kMaxDelayMs));
 }
 
 void EqualizerManager::StepRoleDelay(bool up)

@@ -245,6 +245,9 @@ private:
     void SetOnOff(QWidget *button, bool on, const char *onText, const char *offText);
     void SendChannelDelay(int channel);
     void PropagateDelay(int channel, float delta);
+    // A delay set from the speaker picture's box at `position` for the output
+    // `target` that plays it: shown, propagated, sent.
+    void SetSpeakerDelay(int position, int target, float ms);
     // === output channel controls state: end ===
 
     // === crossover and equaliser state: begin ===
