@@ -110,7 +110,7 @@ void PlaceBeside(const CurveGeometry &g, int y, int edgeGap, int offset, int hei
 
 void CurveGeometry::QHandles(PixelPoint p, float q, PixelRect &left, PixelRect &right) const
 {
-    const float qc = std::clamp(q, 0.5f, 9.0f);
+    const float qc = std::clamp(q, kMinBandQ, kMaxBandQ);
     const int d = static_cast<int>(std::lround(81.0 / qc)) * scale_ / 100;
     const int half = Scaled(4);
     int top = 0;
@@ -132,7 +132,7 @@ PixelRect CurveGeometry::InfoRect(PixelPoint p, bool peq) const
 float CurveGeometry::QFromDrag(int x, int bandX) const
 {
     const int dist = std::clamp(std::abs(x - bandX), 3, 162);
-    return std::clamp(float(scale_ * 81 / 100) / float(dist), 0.5f, 9.0f);
+    return std::clamp(float(scale_ * 81 / 100) / float(dist), kMinBandQ, kMaxBandQ);
 }
 
 PixelPoint CurveGeometry::Limit(PixelPoint p) const
