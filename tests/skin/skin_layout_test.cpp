@@ -548,6 +548,22 @@ TEST(SkinLanguages, PlaceholderReaderSeesEveryConversion)
         EXPECT_EQ(Placeholders(c.text), c.expect) << c.text;
 }
 
+// The texts a widget shows: a label's or button's text, a list's items, a menu's title.
+QStringList ShownTexts(QWidget *w)
+{
+    QStringList texts;
+    if (auto *l = qobject_cast<QLabel *>(w))
+        texts << l->text();
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        texts << b->text();
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+        for (int i = 0; i < c->count(); ++i)
+            texts << c->itemText(i);
+    else if (auto *m = qobject_cast<QMenu *>(w))
+        texts << m->title();
+    return texts;
+}
+
 TEST(SkinLayouts, EveryShownTextIsAToken)
 {
     static const QRegularExpression whole("^\\$\\{[A-Za-z0-9_ ]+\\}$");
@@ -564,17 +580,7 @@ TEST(SkinLayouts, EveryShownTextIsAToken)
             // Written by the program before it is ever shown.
             if (w->objectName() == "label_channel_name")
                 continue;
-            QStringList texts;
-            if (auto *l = qobject_cast<QLabel *>(w))
-                texts << l->text();
-            else if (auto *b = qobject_cast<QAbstractButton *>(w))
-                texts << b->text();
-            else if (auto *c = qobject_cast<QComboBox *>(w))
-                for (int i = 0; i < c->count(); ++i)
-                    texts << c->itemText(i);
-            else if (auto *m = qobject_cast<QMenu *>(w))
-                texts << m->title();
-            for (const QString &t : texts)
+            for (const QString &t : ShownTexts(w))
                 EXPECT_TRUE(ok(t)) << entry.toStdString() << ": " << w->objectName().toStdString() << " shows '"
                                    << t.toStdString() << "'";
         }
@@ -651,14 +657,7 @@ TEST(SkinLayouts, TranslatedTextsFitTheirControlsInEveryLanguageAndScale)
             Scale(root.get(), scale);
             for (QWidget *w : root->findChildren<QWidget *>()) {
                 w->ensurePolished();
-                QStringList texts;
-                if (auto *l = qobject_cast<QLabel *>(w))
-                    texts << l->text();
-                else if (auto *b = qobject_cast<QAbstractButton *>(w))
-                    texts << b->text();
-                else if (auto *c = qobject_cast<QComboBox *>(w))
-                    for (int i = 0; i < c->count(); ++i)
-                        texts << c->itemText(i);
+                QStringList texts = ShownTexts(w);
                 for (const auto &alt : kAlternateTexts)
                     if (w->objectName() == alt.control)
                         for (const char *t : alt.tokens)
