@@ -136,44 +136,31 @@ void EqualizerManager::SetAccRelatedAfterDecidedValue(int value)
 
 // --- on/off buttons ----------------------------------------------------------
 
-void EqualizerManager::SetOnOff(QWidget *button, bool on, const char *onText, const char *offText)
+bool EqualizerManager::ShowOnOff(const char *name, bool on, const char *onText, const char *offText)
 {
+    QWidget *button = Ctl(name);
+    if (!button)
+        return true;  // nothing to show it: the switch counts as on
     SetSelected(button, on);
     SetText(button, QString::fromLatin1(on ? onText : offText));
     SetTextColor(button, on ? 0xFFFFFFFFu : 0xFFFF0000u);
+    return on;
 }
 
-void EqualizerManager::ToggleAmp()
+bool EqualizerManager::ClickedOn(const char *name) const
 {
-    QWidget *b = Ctl("btn_amp_onoff");
-    SetAmpOn(b ? IsSelected(b) : true, true);
+    QWidget *button = Ctl(name);
+    return button ? IsSelected(button) : true;
 }
 
-void EqualizerManager::ToggleRemOut1()
-{
-    QWidget *b = Ctl("btn_rem_out1_onoff");
-    SetRemOut1OnOffButton(b ? IsSelected(b) : true, true);
-}
-
-void EqualizerManager::ToggleRemOut2()
-{
-    QWidget *b = Ctl("btn_rem_out2_onoff");
-    SetRemOut2OnOffButton(b ? IsSelected(b) : true, true);
-}
-
-void EqualizerManager::ToggleSpkOhm()
-{
-    QWidget *b = Ctl("btn_2ohm_spk");
-    SetSpkOhmButton(b ? IsSelected(b) : true, true);
-}
+void EqualizerManager::ToggleAmp() { SetAmpOn(ClickedOn("btn_amp_onoff"), true); }
+void EqualizerManager::ToggleRemOut1() { SetRemOut1OnOffButton(ClickedOn("btn_rem_out1_onoff"), true); }
+void EqualizerManager::ToggleRemOut2() { SetRemOut2OnOffButton(ClickedOn("btn_rem_out2_onoff"), true); }
+void EqualizerManager::ToggleSpkOhm() { SetSpkOhmButton(ClickedOn("btn_2ohm_spk"), true); }
 
 void EqualizerManager::SetAmpOn(bool on, bool send)
 {
-    QWidget *b = Ctl("btn_amp_onoff");
-    if (!b)
-        on = true;  // nothing to show it: the amplifier counts as on
-    else
-        SetOnOff(b, on, "${amp_on}", "${amp_off}");
+    on = ShowOnOff("btn_amp_onoff", on, "${amp_on}", "${amp_off}");
     live_.ampOn = on ? 1 : 0;
     if (send)
         (void)link_->DSP_AMP_MUTE(on ? 0 : 1, false);
@@ -182,12 +169,7 @@ void EqualizerManager::SetAmpOn(bool on, bool send)
 void EqualizerManager::SetRemOut1OnOffButton(bool on, bool send)
 {
     KX_LOG("SetRemOut1OnOffButton : %d\n", on ? 1 : 0);
-    QWidget *b = Ctl("btn_rem_out1_onoff");
-    if (!b)
-        on = true;
-    else
-        SetOnOff(b, on, "${rem_out1_on}", "${rem_out1_off}");
-    live_.remote1On = on ? 1 : 0;
+    live_.remote1On = ShowOnOff("btn_rem_out1_onoff", on, "${rem_out1_on}", "${rem_out1_off}") ? 1 : 0;
     if (send)
         (void)link_->DSP_REM_OUT(live_.remote1On ? 1 : 0, live_.remote2On ? 1 : 0, false);
 }
@@ -195,12 +177,7 @@ void EqualizerManager::SetRemOut1OnOffButton(bool on, bool send)
 void EqualizerManager::SetRemOut2OnOffButton(bool on, bool send)
 {
     KX_LOG("SetRemOut2OnOffButton : %d\n", on ? 1 : 0);
-    QWidget *b = Ctl("btn_rem_out2_onoff");
-    if (!b)
-        on = true;
-    else
-        SetOnOff(b, on, "${rem_out2_on}", "${rem_out2_off}");
-    live_.remote2On = on ? 1 : 0;
+    live_.remote2On = ShowOnOff("btn_rem_out2_onoff", on, "${rem_out2_on}", "${rem_out2_off}") ? 1 : 0;
     if (send)
         (void)link_->DSP_REM_OUT(live_.remote1On ? 1 : 0, live_.remote2On ? 1 : 0, false);
 }
@@ -208,11 +185,7 @@ void EqualizerManager::SetRemOut2OnOffButton(bool on, bool send)
 void EqualizerManager::SetSpkOhmButton(bool on, bool send)
 {
     KX_LOG("SetSpkOhmButton : %d\n", on ? 1 : 0);
-    QWidget *b = Ctl("btn_2ohm_spk");
-    if (!b)
-        on = true;
-    else
-        SetOnOff(b, on, "${btn_2ohm_spk}", "${btn_4ohm_spk}");
+    on = ShowOnOff("btn_2ohm_spk", on, "${btn_2ohm_spk}", "${btn_4ohm_spk}");
     live_.impedance = on ? 1 : 0;
     if (send)
         (void)link_->DSP_SPK_OHM(on ? 1 : 0, false);

@@ -242,7 +242,11 @@ private:
     void SetAccRelatedAfterDecidedValue(int value);
     void StoreChannelGain(int channel, int tenths, bool unmute);
     void SendChannelGain(int channel);
-    void SetOnOff(QWidget *button, bool on, const char *onText, const char *offText);
+    // Shows an on/off button's state; returns the state that counts, which is
+    // on when the layout has no such button.
+    bool ShowOnOff(const char *name, bool on, const char *onText, const char *offText);
+    // The state a click left the button in; on when it is missing.
+    bool ClickedOn(const char *name) const;
     void SendChannelDelay(int channel);
     void PropagateDelay(int channel, float delta);
     // A delay set from the speaker picture's box at `position` for the output

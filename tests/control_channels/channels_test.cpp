@@ -313,6 +313,21 @@ TEST(OutputPartner, LinkPartnerInLinkModeElseTheBridgedPair)
     }
 }
 
+TEST(OnOffSwitches, ALayoutWithoutTheButtonKeepsTheSwitchOn)
+{
+    EqualizerManager eq{LinkOptions{}};  // no window bound: no button exists
+    ParameterSet &set = eq.Live();
+    set.ampOn = set.remote1On = set.remote2On = set.impedance = 0;
+    eq.SetAmpOn(false, false);
+    eq.SetRemOut1OnOffButton(false, false);
+    eq.SetRemOut2OnOffButton(false, false);
+    eq.SetSpkOhmButton(false, false);
+    EXPECT_EQ(set.ampOn, 1);
+    EXPECT_EQ(set.remote1On, 1);
+    EXPECT_EQ(set.remote2On, 1);
+    EXPECT_EQ(set.impedance, 1);
+}
+
 TEST_F(Channels, ReadBackOfAStoredSceneLeavesTheWindow)
 {
     auto post = [&](uint32_t id, std::unique_ptr<MessageRecord> rec, intptr_t value = 0) {
