@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 
 #include "control/equalizer_manager.h"
@@ -164,8 +165,10 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     const kx::EmbeddedBlob skin = kx::EmbeddedSkin();
     if (skin.size == 0 || !kx::ResourceManager::Instance().LoadSkin(
-                              QByteArray::fromRawData(skin.data, qsizetype(skin.size)), kx::kDefaultSkinPassword))
+                              QByteArray::fromRawData(skin.data, qsizetype(skin.size)), kx::kDefaultSkinPassword)) {
+        std::fprintf(stderr, "bench_curve_drag: the linked skin archive did not load\n");
         return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
