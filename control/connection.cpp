@@ -278,9 +278,9 @@ void EqualizerManager::FinishConnection()
     KX_LOG("EqualizerManager::FinishConnection\n");
     if (!link_->State().mcu_is_normal_mode.load())
         return;
-    // A model the panel does not serve is closed here too, so its queue is
-    // never enabled in between.
-    if (!link_->IsOpen() || live_.model == kUnknownIdentity || live_.model != kModelId) {
+    // A model the panel does not serve, or none known (-1), is closed here
+    // too, so its queue is never enabled in between.
+    if (!link_->IsOpen() || live_.model != kModelId) {
         DisconnectDevice();
         return;
     }
