@@ -4,6 +4,7 @@
 #include "control/eq_controls.h"
 
 #include "app/diag_log.h"
+#include "link/command_data.h"
 #include "link/reply_records.h"
 #include "ui/control_ops.h"
 
@@ -22,9 +23,9 @@ R *RecordOf(PostedMessage &msg)
 void EqualizerManager::ReadDspEqValue(PostedMessage &msg)
 {
     switch (msg.wParam) {
-    case 5: ReadFilterReply(msg); break;
-    case 6: ReadBandReply(msg); break;
-    case 18: ReadEqBypassReply(msg); break;
+    case dsp::FILTER: ReadFilterReply(msg); break;
+    case dsp::EQ_CH: ReadBandReply(msg); break;
+    case dsp::EQ_BYPASS: ReadEqBypassReply(msg); break;
     default: break;
     }
     msg.record.reset();
