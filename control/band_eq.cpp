@@ -301,10 +301,13 @@ void EqualizerManager::OnEqEnable(int band)
         SendBandGain(m, band, b.enable ? mb.eqGain : 0.0f);
     }
     SetSelected(ui.enable[k], Value(ui.slider[k]) != 0);
-    bool anyChecked = false;
-    for (QWidget *w : ui.enable)
-        anyChecked = anyChecked || (w && IsSelected(w));
-    SetBypassText(!anyChecked);
+    ShowBypassFromOptions();
+}
+
+void EqualizerManager::ShowBypassFromOptions()
+{
+    const auto &options = Eq().enable;
+    SetBypassText(std::none_of(options.begin(), options.end(), [](QWidget *w) { return w && IsSelected(w); }));
 }
 
 bool EqualizerManager::AskEq(const char *token)

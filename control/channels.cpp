@@ -307,10 +307,7 @@ void EqualizerManager::SetCurChannelChange(int channel)
 
     SetFreqDivider();
     RefreshBandEditors();
-    bool anyEnabled = false;
-    for (int b = 0; b < kMaxBands; ++b)
-        anyEnabled = anyEnabled || IsSelected(Ctl("pt_enable_%d", b));
-    SetText(Ctl("btn_bypass"), anyEnabled ? QStringLiteral("${bypass_eq}") : QStringLiteral("${restore_eq}"));
+    ShowBypassFromOptions();
     UpdateEqualizer(-1);
 }
 

@@ -267,6 +267,9 @@ private:
     void SendBandGain(int output, int band, float gain);
     void SendEqBypass(int output);
     void SetBypassText(bool bypassed);
+    // `btn_bypass` offers to bypass while any band's option is checked,
+    // otherwise to restore.
+    void ShowBypassFromOptions();
     void StoreBand(int output, int band, const EqBand &value);
     void UnbypassOnEdit();
     void ApplyBypassState(float newGain);

@@ -83,6 +83,21 @@ TEST_F(BandEdit, BypassFollowsTheLastBandToZeroAndBack)
     EXPECT_EQ(Drain(), (std::vector<Sent>{Bypass(0, 1), Band(0, 4, hz, kFactoryBandQ, 0.0f)}));
 }
 
+TEST_F(BandEdit, SelectingAnOutputShowsWhatItsBypassButtonOffers)
+{
+    Live().channels[2].bypass = 0;
+    Live().Bands(2)[3].eqGain = -3.0f;  // one band playing: bypass is offered
+    manager->SetCurChannelChange(2);
+    EXPECT_TRUE(IsSelected(Ctl("pt_enable_", 3)));
+    EXPECT_EQ(TextOf("btn_bypass"), "${bypass_eq}");
+
+    Live().channels[4].bypass = 1;
+    Live().Bands(4)[3].eqGain = -3.0f;  // bypassed: shown flat, restore is offered
+    manager->SetCurChannelChange(4);
+    EXPECT_FALSE(IsSelected(Ctl("pt_enable_", 3)));
+    EXPECT_EQ(TextOf("btn_bypass"), "${restore_eq}");
+}
+
 TEST_F(BandEdit, EditingABypassedEqualiserStartsFromFlat)
 {
     auto bands = Live().Bands(0);
