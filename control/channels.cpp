@@ -34,19 +34,15 @@ QWidget *EqualizerManager::Ctl(const char *pattern, int index) const
     return Ctl(QString::asprintf(pattern, index));
 }
 
-QWidget *EqualizerManager::GainSlider(int channel) const
+QWidget *EqualizerManager::OutputCtl(const char *base, int channel) const
 {
-    if (QWidget *w = Ctl("slider_ch_volume_%d", channel))
+    if (QWidget *w = Ctl(QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(channel)))
         return w;
-    return channel == live_.currOutChannel ? Ctl("slider_ch_volume") : nullptr;
+    return channel == live_.currOutChannel ? Ctl(QLatin1String(base)) : nullptr;
 }
 
-QWidget *EqualizerManager::GainEdit(int channel) const
-{
-    if (QWidget *w = Ctl("edit_ch_volume_%d", channel))
-        return w;
-    return channel == live_.currOutChannel ? Ctl("edit_ch_volume") : nullptr;
-}
+QWidget *EqualizerManager::GainSlider(int channel) const { return OutputCtl("slider_ch_volume", channel); }
+QWidget *EqualizerManager::GainEdit(int channel) const { return OutputCtl("edit_ch_volume", channel); }
 
 int EqualizerManager::DelayUnitIndex() const
 {
@@ -219,9 +215,7 @@ void EqualizerManager::SetChannelMute(int channel, bool on)
 {
     if (!IsValidOutput(channel))
         return;
-    QWidget *option = Ctl("ch_mute_%d", channel);
-    if (!option && channel == live_.currOutChannel)
-        option = Ctl("ch_mute");
+    QWidget *option = OutputCtl("ch_mute", channel);
     SetSelected(option, on);
     live_.channels[static_cast<size_t>(channel)].mute = on ? 1 : 0;
     const uint8_t flag = on ? 1 : 0;
@@ -233,9 +227,7 @@ void EqualizerManager::SetChannelPhase(int channel, bool on)
 {
     if (!IsValidOutput(channel))
         return;
-    QWidget *option = Ctl("ch_phase_%d", channel);
-    if (!option && channel == live_.currOutChannel)
-        option = Ctl("ch_phase");
+    QWidget *option = OutputCtl("ch_phase", channel);
     SetSelected(option, on);
     SetText(option, on ? QStringLiteral("${reverse phase}") : QStringLiteral("${positive_phase}"));
     live_.channels[static_cast<size_t>(channel)].phase = on ? 1 : 0;

@@ -234,6 +234,9 @@ private:
     // === output channel controls state: begin ===
     QWidget *Ctl(const QString &name) const;
     QWidget *Ctl(const char *pattern, int index) const;
+    // The output's own control `<base>_<channel>`, else the layout's single
+    // `<base>` while it shows that output (the current one); nullptr if neither.
+    QWidget *OutputCtl(const char *base, int channel) const;
     QWidget *GainSlider(int channel) const;
     QWidget *GainEdit(int channel) const;
     int DelayUnitIndex() const;
