@@ -127,12 +127,11 @@ void EqualizerManager::ConnectDevice(bool reportFailure)
 
     if (!link_->Open()) {
         KX_LOG("Can not conect usb devices, please connect devices again!\n");
-        static bool permissionShown = false;
         if (link_->LastOpenError() == HidOpenError::NoPermission) {
             // Present but not ours to open: say how to fix it, once per run
             // unless the user asks by pressing the button.
-            if (reportFailure || !permissionShown) {
-                permissionShown = true;
+            if (reportFailure || !permissionShown_) {
+                permissionShown_ = true;
                 ShowTips("${device_no_permission}");
             }
         } else if (reportFailure) {

@@ -224,6 +224,7 @@ private:
     };
     ConnectionHooks hooks_;
     int readSettleMs_ = 1000;
+    bool permissionShown_ = false;  // the no-permission tip, shown unasked once
     // Band counts copied on the GUI thread for the read thread.
     std::array<int, kOutputCount> readBandCounts_{};
     std::atomic<bool> updateWindowOpen_{false};

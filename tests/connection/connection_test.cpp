@@ -159,10 +159,13 @@ TEST(Connection, NoDeviceOrNoPermission)
         sim::SimFaults f = p.amp->Faults();
         f.denyPermission = true;
         p.amp->SetFaults(f);
-        p.Click("btnConnect");
+        p.eq->ConnectDevice(false);  // unasked: told once
+        p.eq->ConnectDevice(false);
         ASSERT_EQ(p.wnd->tips.size(), 1u);
         EXPECT_EQ(p.wnd->tips[0], "${device_no_permission}");
         EXPECT_NE(Tr("${device_no_permission}"), "${device_no_permission}");  // a real text
+        p.Click("btnConnect");  // asked: told again
+        EXPECT_EQ(p.wnd->tips.size(), 2u);
         EXPECT_EQ(p.TextOf("btnConnect"), "${btn_disconnected}");
     }
 }
