@@ -1,6 +1,7 @@
 #include "control/channel_text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,9 @@ double TypedNumber(const std::string &text)
 
 int TypedInt(const std::string &text)
 {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    // Saturated: a long too big for an int must not wrap into another value.
+    const long v = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
 std::string GainText(int tenths, int offAt)

@@ -20,6 +20,7 @@ inline constexpr float kSpeakerDelayStepMs = 0.021f;
 DelayUnit DelayUnitFromIndex(int index);
 
 // Leading number of a typed text as C's strtod/atoi read it; 0 when none.
+// The int is saturated at the int range.
 double TypedNumber(const std::string &text);
 int TypedInt(const std::string &text);
 

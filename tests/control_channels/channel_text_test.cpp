@@ -1,6 +1,7 @@
 // Gain, main-volume and delay texts, and typed delays in each unit.
 #include "control/channel_text.h"
 
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -68,6 +69,10 @@ TEST(ChannelText, TypedNumbersReadTheirLeadingNumber)
     EXPECT_EQ(TypedInt("10dB"), 10);
     EXPECT_EQ(TypedInt("-7.9"), -7);
     EXPECT_EQ(TypedInt("abc"), 0);
+    // Too big for an int: the nearest end, never a wrapped value.
+    EXPECT_EQ(TypedInt("4294967297"), INT_MAX);
+    EXPECT_EQ(TypedInt("-4294967297"), INT_MIN);
+    EXPECT_EQ(TypedInt("99999999999999999999999"), INT_MAX);
     EXPECT_DOUBLE_EQ(TypedNumber("-2.5dB"), -2.5);
     EXPECT_DOUBLE_EQ(TypedNumber(" 3 ms"), 3.0);
     EXPECT_DOUBLE_EQ(TypedNumber("x3"), 0.0);
