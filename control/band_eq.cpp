@@ -5,6 +5,7 @@
 #include "control/eq_controls.h"
 
 #include "app/diag_log.h"
+#include "control/channel_text.h"
 #include "control/eq_values.h"
 #include "model/band_frequencies.h"
 #include "ui/control_ops.h"
@@ -209,7 +210,7 @@ void EqualizerManager::SetEqSlider(int band)
     const EqBand &stored = live_.Bands(live_.currOutChannel)[k];
     const float gain = float(Value(ui.slider[k])) / 10.0f;
     // The edits may hold a half-typed value; the band keeps a valid one.
-    int freq = LeadingInt(Text(ui.freq[k]).toStdString());
+    int freq = TypedInt(Text(ui.freq[k]).toStdString());
     if (freq < kMinFrequency || freq > kMaxFrequency)
         freq = stored.freq;
     const float q = std::clamp(float(LeadingNumber(Text(ui.q[k]).toStdString())), kMinBandQ, kMaxBandQ);

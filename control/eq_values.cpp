@@ -1,7 +1,8 @@
 #include "control/eq_values.h"
 
+#include "control/channel_text.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -13,13 +14,6 @@ constexpr int kSteps = 200;
 const double kLogLow = std::log10(20.0);
 const double kLogSpan = std::log10(20000.0) - std::log10(20.0);
 } // namespace
-
-int LeadingInt(const std::string &text)
-{
-    errno = 0;
-    const long v = std::strtol(text.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
-}
 
 double LeadingNumber(const std::string &text)
 {
@@ -33,9 +27,9 @@ int ParseFrequencyText(const std::string &text)
     if (at == std::string::npos)
         at = text.find('k', 1);
     if (at == std::string::npos)
-        return LeadingInt(text);
-    const long a = LeadingInt(text.substr(0, at));
-    const long b = at + 1 < text.size() ? LeadingInt(text.substr(at + 1, 1)) : 0;
+        return TypedInt(text);
+    const long a = TypedInt(text.substr(0, at));
+    const long b = at + 1 < text.size() ? TypedInt(text.substr(at + 1, 1)) : 0;
     const long v = (a * 10 + b) * 100;
     return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }

@@ -20,10 +20,6 @@ int StepFrequencyLog(int hz, bool up);
 // that follows clamps it.
 std::optional<float> StepBandQ(float q, bool up);
 
-// Leading integer of a text as the band and crossover edits read it
-// (blanks, a sign, digits); 0 when there is none, saturated at the int range.
-int LeadingInt(const std::string &text);
-
 // Leading number (a decimal point allowed); 0 when there is none.
 double LeadingNumber(const std::string &text);
 
