@@ -1,25 +1,21 @@
 #include "app/msg_wnd.h"
 
+#include "dialogs/dialog_setup.h"
 #include "ui/control_ops.h"
-#include "ui/screens.h"
-#include "ui/skin_pass.h"
 
 namespace kx {
 
 CMsgWnd::CMsgWnd(QWidget *owner) : WindowImplBase(owner)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    UseDialogFlags(*this);
 }
 
 void CMsgWnd::Prepare(const QString &title, const QString &text)
 {
     if (!created_) {
-        QWidget *owner = parentWidget();
-        if (!Create(owner, QStringLiteral("msgwnd")))
+        if (!CreateDialog(*this, parentWidget(), QStringLiteral("msgwnd")))
             return;
         created_ = true;
-        GetPaintManager().SetDPI(owner ? WindowDpi(owner) : QueryDisplayScale().dpi);
-        CenterWindow();
     }
     if (!title.isEmpty())
         SetText(GetPaintManager().FindControl("MessageTitle"), title);
@@ -64,9 +60,7 @@ int CMsgWnd::MessageBox(QWidget *owner, const QString &title, const QString &tex
 
 void CMsgWnd::Notify(TNotifyUI &msg)
 {
-    if (msg.sType != QLatin1String(DUI_MSGTYPE_CLICK) || !msg.pSender)
-        return;
-    const QString name = msg.pSender->objectName();
+    const QString name = ClickedName(msg);
     if (name == QLatin1String("confirm_btn"))
         Close(1);
     else if (name == QLatin1String("cancel_btn") || name == QLatin1String("closebtn"))
