@@ -1,6 +1,8 @@
 #include "app/routing/main_router.h"
 
 #include "app/diag_log.h"
+#include "link/device_link.h"
+#include "platform/core/device_change.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -374,23 +376,23 @@ std::string MainRouter::NextOnEnter(const std::string &from) const
 bool IsAmplifierInterfacePath(const std::string &path)
 {
     char vendor[8], product[8];
-    std::snprintf(vendor, sizeof vendor, "%04x", 0x0483);
-    std::snprintf(product, sizeof product, "%04x", 0x5750);
+    std::snprintf(vendor, sizeof vendor, "%04x", unsigned(kAmplifierVendorId));
+    std::snprintf(product, sizeof product, "%04x", unsigned(kAmplifierProductId));
     return path.find("HID") != std::string::npos && path.find(product) != std::string::npos &&
            path.find(vendor) != std::string::npos;
 }
 
 PlugAction RouteDeviceChange(uint32_t wParam, uint32_t deviceType, const std::string &interfacePath)
 {
-    switch (static_cast<DeviceChangeKind>(wParam)) {
-    case DeviceChangeKind::NodesChanged:
+    switch (wParam) {
+    case DBT_DEVNODES_CHANGED:
         KX_LOG("Message DBT_DEVNODES_CHANGED\n");
         return PlugAction::None;
-    case DeviceChangeKind::Arrival:
-    case DeviceChangeKind::RemoveComplete: {
-        const bool arrival = static_cast<DeviceChangeKind>(wParam) == DeviceChangeKind::Arrival;
+    case DBT_DEVICEARRIVAL:
+    case DBT_DEVICEREMOVECOMPLETE: {
+        const bool arrival = wParam == DBT_DEVICEARRIVAL;
         KX_LOG(arrival ? "Message DBT_DEVICEARRIVAL\n" : "Message DBT_DEVICEREMOVECOMPLETE\n");
-        if (deviceType != kDeviceInterfaceBroadcast || !IsAmplifierInterfacePath(interfacePath))
+        if (deviceType != DBT_DEVTYP_DEVICEINTERFACE || !IsAmplifierInterfacePath(interfacePath))
             return PlugAction::None;
         return arrival ? PlugAction::Arrived : PlugAction::Removed;
     }

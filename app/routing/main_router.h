@@ -50,14 +50,7 @@ private:
 // Decimal user data as the router reads it: leading integer, 0 when none.
 int UserDataIndex(const std::string &userdata);
 
-// Device plug notices.
-enum class DeviceChangeKind : uint32_t {
-    NodesChanged = 0x0007,
-    Arrival = 0x8000,
-    RemoveComplete = 0x8004,
-};
-inline constexpr uint32_t kDeviceInterfaceBroadcast = 5;
-
+// Device plug notices (the kinds of platform/core/device_change.h).
 enum class PlugAction { None, Arrived, Removed };
 
 // True when an interface path names our amplifier: it carries "HID" and the
