@@ -169,10 +169,8 @@ void CMainWnd::RegisterDeviceNotifications()
     if (device_.IsDemo() || !options_.watchDevices)
         return;
     watcher_ = std::make_unique<DeviceWatcher>(GetHWND());
-    if (!watcher_->Start()) {
-        KX_LOG("RegisterDeviceNotification\n");
+    if (!watcher_->Start())  // it logs "RegisterDeviceNotification" itself
         watcher_.reset();
-    }
 }
 
 void CMainWnd::ChangeLanguage(const QString &name, const QString &settingsValue)

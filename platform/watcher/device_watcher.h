@@ -25,8 +25,8 @@ public:
     explicit DeviceWatcher(WindowHandle window, QObject *parent = nullptr);
     ~DeviceWatcher() override;
 
-    // False when the monitor cannot be set up; the panel then runs without
-    // hot-plug detection.
+    // False (logged as "RegisterDeviceNotification") when the monitor cannot
+    // be set up; the panel then runs without hot-plug detection.
     [[nodiscard]] bool Start();
 
     // Parses a HID_ID property "0003:00000483:00005750" into vendor and product.
