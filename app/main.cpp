@@ -52,7 +52,6 @@ int main(int argc, char **argv)
     LanguageManager::Instance().SetFileReader(
         [](const QString &name, QByteArray &out) { return ResourceManager::Instance().ReadFile(name, out); });
 
-    int rc = 0;
     {
         CMainWnd wnd(options);
         if (wnd.CreateMainWindow()) {
@@ -60,10 +59,9 @@ int main(int argc, char **argv)
                 KX_LOG("SIGINT/SIGTERM will end the panel without its goodbye\n");
             if (!wnd.IsSecondInstance())
                 wnd.show();
-            rc = app.exec();
+            app.exec();  // the panel's exit code is always 0
         }
     }
-    (void)rc;  // the panel's exit code is always 0
     diaglog::Close();
     return 0;
 }
