@@ -31,9 +31,9 @@ void CCircleProgressUI::SetForeColor(quint32 argb)
     update();
 }
 
-QString CCircleProgressUI::BkColorText() const { return QStringLiteral("#%1").arg(bk_, 8, 16, QChar('0')); }
+QString CCircleProgressUI::BkColorText() const { return ColorAttrText(bk_); }
 void CCircleProgressUI::SetBkColorText(const QString &t) { SetBkColor(ParseColorAttr(t)); }
-QString CCircleProgressUI::ForeColorText() const { return QStringLiteral("#%1").arg(fore_, 8, 16, QChar('0')); }
+QString CCircleProgressUI::ForeColorText() const { return ColorAttrText(fore_); }
 void CCircleProgressUI::SetForeColorText(const QString &t) { SetForeColor(ParseColorAttr(t)); }
 
 void CCircleProgressUI::paintEvent(QPaintEvent *)

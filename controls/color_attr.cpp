@@ -11,4 +11,9 @@ quint32 ParseColorAttr(const QString &text)
     return ok ? v : 0;
 }
 
+QString ColorAttrText(quint32 argb)
+{
+    return QStringLiteral("#%1").arg(argb, 8, 16, QChar('0'));
+}
+
 } // namespace kx

@@ -7,5 +7,7 @@ namespace kx {
 
 // 0 for an empty or unreadable text.
 quint32 ParseColorAttr(const QString &text);
+// "#AARRGGBB" with lower-case digits, which ParseColorAttr reads back.
+QString ColorAttrText(quint32 argb);
 
 } // namespace kx

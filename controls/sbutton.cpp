@@ -18,7 +18,6 @@ CSButtonUI::CSButtonUI(QWidget *parent) : QPushButton(parent)
     setAutoDefault(false);
 }
 
-QString CSButtonUI::Hex(quint32 v) { return QStringLiteral("#%1").arg(v, 8, 16, QChar('0')); }
 void CSButtonUI::SetSelBkText(const QString &t) { selBk_ = ParseColorAttr(t); update(); }
 void CSButtonUI::SetSelTextText(const QString &t) { selText_ = ParseColorAttr(t); update(); }
 void CSButtonUI::SetSelHotTextText(const QString &t) { selHotText_ = ParseColorAttr(t); update(); }

@@ -2,6 +2,8 @@
 // A button with a selected state set by its owner. A click notifies as
 // usual and leaves the selected state alone; while selected it is drawn
 // with its own colours, images and font.
+#include "controls/color_attr.h"
+
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
@@ -64,15 +66,14 @@ private:
     void SetSelHotImage(const QString &n) { selHotImage_ = {n, {}}; update(); }
     QString SelPushedImage() const { return selPushedImage_.name; }
     void SetSelPushedImage(const QString &n) { selPushedImage_ = {n, {}}; update(); }
-    QString SelBkText() const { return Hex(selBk_); }
+    QString SelBkText() const { return ColorAttrText(selBk_); }
     void SetSelBkText(const QString &t);
-    QString SelTextText() const { return Hex(selText_); }
+    QString SelTextText() const { return ColorAttrText(selText_); }
     void SetSelTextText(const QString &t);
-    QString SelHotTextText() const { return Hex(selHotText_); }
+    QString SelHotTextText() const { return ColorAttrText(selHotText_); }
     void SetSelHotTextText(const QString &t);
-    QString HotTextText() const { return Hex(hotText_); }
+    QString HotTextText() const { return ColorAttrText(hotText_); }
     void SetHotTextText(const QString &t);
-    static QString Hex(quint32 v);
 
     bool selected_ = false;
     ImageRef selImage_, selHotImage_, selPushedImage_;
