@@ -27,7 +27,7 @@ void SetText(QWidget *w, const QString &text)
         const QSignalBlocker block(edit);
         edit->setText(token ? Tr(text) : text);
         edit->setProperty(kTextTokenProperty, token ? QVariant(text) : QVariant());
-        edit->setProperty("kxShownText", token ? QVariant(edit->text()) : QVariant());
+        edit->setProperty(kShownTextProperty, token ? QVariant(edit->text()) : QVariant());
         return;
     }
     // Keep (or drop) the token so a language switch shows this text again.

@@ -24,7 +24,6 @@ namespace kx {
 namespace {
 
 constexpr int kComboTokenRole = Qt::UserRole + 0x4b58;
-constexpr const char *kShownTextProperty = "kxShownText";
 
 bool IsToken(const QString &s) { return s.contains(QLatin1String("${")); }
 

@@ -9,6 +9,9 @@ namespace kx {
 inline constexpr const char *kTextTokenProperty = "kxTextToken";
 inline constexpr const char *kTitleTokenProperty = "kxTitleToken";
 inline constexpr const char *kWindowTitleTokenProperty = "kxWindowTitleToken";
+// An edit's translated token text as last shown: retranslated only while
+// the edit still shows it.
+inline constexpr const char *kShownTextProperty = "kxShownText";
 
 // Remembers every token text of the tree (widgets, combo items, menu
 // actions) and shows its translation.
