@@ -82,10 +82,16 @@ bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
         ShowTips(QStringLiteral("${device_connect_fail}"));
         return true;
     case WM_READ_DONE:
-        manager_.FinishConnection();
+        if (manager_.IsCurrentRead(msg.wParam))
+            manager_.FinishConnection();
+        else
+            KX_LOG("WM_READ_DONE of an earlier connection ignored\n");
         return true;
     case WM_DISCONNECT:
-        manager_.DisconnectDevice();
+        if (manager_.IsCurrentRead(msg.wParam))
+            manager_.DisconnectDevice();
+        else
+            KX_LOG("WM_DISCONNECT of an earlier connection ignored\n");
         return true;
     case WM_FORCE_UPDATE:
         // The forced update offer arrives with the update windows.

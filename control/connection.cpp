@@ -163,17 +163,18 @@ void EqualizerManager::ConnectDevice(bool reportFailure)
         readBandCounts_[static_cast<size_t>(c)] = live_.BandCount(c);
     readThread_.link = link_.get();
     readThread_.running.store(true);
-    readThread_.thread = std::thread([this] { ReadThreadMain(); });
+    const uintptr_t readNumber = ++readNumber_;
+    readThread_.thread = std::thread([this, readNumber] { ReadThreadMain(readNumber); });
 }
 
-void EqualizerManager::ReadThreadMain()
+void EqualizerManager::ReadThreadMain(uintptr_t readNumber)
 {
     KX_LOG("Read mcu value thread start!\n");
     const int r = PC_UI_Status_Init();
     if (r == -1) {
         PostMessage(mainWnd_, WM_HIDE_LOADING, 0, 0);
         PostMessage(mainWnd_, WM_CONNECT_FAIL, 0, 0);
-        PostMessage(mainWnd_, WM_DISCONNECT, 0, 0);  // clears the model on the GUI thread
+        PostMessage(mainWnd_, WM_DISCONNECT, readNumber, 0);  // clears the model on the GUI thread
         readThread_.running.store(false);
         return;
     }
@@ -185,7 +186,7 @@ void EqualizerManager::ReadThreadMain()
 
     // The response curves and the curve are redone on the GUI thread
     // (FinishConnection), after every reply posted before this message.
-    PostMessage(mainWnd_, WM_READ_DONE, 0, 0);
+    PostMessage(mainWnd_, WM_READ_DONE, readNumber, 0);
     PostMessage(mainWnd_, WM_HIDE_LOADING, 0, 0);
     KX_LOG("Read mcu value thread end!\n");
 
@@ -203,7 +204,7 @@ void EqualizerManager::ReadThreadMain()
                 PostMessage(mainWnd_, WM_DSP_FW_NEWER, 0, 0);
         } else {
             PostMessage(mainWnd_, WM_HIDE_LOADING, 0, 0);
-            PostMessage(mainWnd_, WM_DISCONNECT, 0, 0);
+            PostMessage(mainWnd_, WM_DISCONNECT, readNumber, 0);
         }
     }
     readThread_.running.store(false);

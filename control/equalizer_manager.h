@@ -66,6 +66,10 @@ public:
     void ConnectDevice(bool reportFailure);
     void DisconnectDevice();
     void FinishConnection();
+    // WM_READ_DONE and WM_DISCONNECT of a read thread carry the number of its
+    // connection; one still queued from an earlier connection is stale and
+    // must not finish or close the current one.
+    bool IsCurrentRead(uintptr_t readNumber) const { return readNumber == readNumber_; }
     void DevicePlugin();
     void DevicePlugOut();
     void ReadMcuValueCallback(PostedMessage &msg);
@@ -213,7 +217,7 @@ private:
 
     // === connection state: begin ===
     void ShowTips(const QString &text);
-    void ReadThreadMain();
+    void ReadThreadMain(uintptr_t readNumber);
     // The read thread; joined (after closing the link) when the controller goes.
     struct ReadThread {
         std::thread thread;
@@ -224,6 +228,7 @@ private:
     };
     ConnectionHooks hooks_;
     int readSettleMs_ = 1000;
+    uintptr_t readNumber_ = 0;  // counts connections read since start; GUI thread
     bool permissionShown_ = false;  // the no-permission tip, shown unasked once
     // Band counts copied on the GUI thread for the read thread.
     std::array<int, kOutputCount> readBandCounts_{};

@@ -201,8 +201,14 @@ bool PanelWnd::HandleCustomMessage(PostedMessage &msg)
     switch (msg.id) {
     case WM_READ_DSP_VALUE: eq_.ReadDspValueCallback(msg); return true;
     case WM_READ_MCU_VALUE: eq_.ReadMcuValueCallback(msg); return true;
-    case WM_READ_DONE: eq_.FinishConnection(); return true;
-    case WM_DISCONNECT: eq_.DisconnectDevice(); return true;
+    case WM_READ_DONE:
+        if (eq_.IsCurrentRead(msg.wParam))
+            eq_.FinishConnection();
+        return true;
+    case WM_DISCONNECT:
+        if (eq_.IsCurrentRead(msg.wParam))
+            eq_.DisconnectDevice();
+        return true;
     case WM_CONNECT_FAIL: tips.push_back("${device_connect_fail}"); return true;
     default: return WindowImplBase::HandleCustomMessage(msg);
     }

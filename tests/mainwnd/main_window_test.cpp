@@ -519,6 +519,31 @@ TEST_F(MainWindow, EqualiserQuestionsAskTheUserAndOnlyYesChangesTheMode)
     EXPECT_NE(w->Controller().PeqMode(), peqBefore);
 }
 
+TEST_F(MainWindow, ReadMessagesOfAnEarlierConnectionLeaveTheCurrentOneAlone)
+{
+    auto w = Make();
+    Connect(*w);
+    DeviceLink &link = w->Controller().Link();
+    ASSERT_TRUE(link.IsOpen());
+
+    // Reconnect: the first connection's read messages may still be queued.
+    w->Controller().DisconnectDevice();
+    w->Controller().ConnectDevice(false);
+    QTRY_VERIFY_WITH_TIMEOUT(link.QueueEnabled() && !w->LoadingWindow(), 10000);
+    uintptr_t current = 0;
+    while (!w->Controller().IsCurrentRead(current))
+        ++current;
+
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DISCONNECT, current - 1, 0));
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_READ_DONE, current - 1, 0));
+    QTest::qWait(50);
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_TRUE(link.QueueEnabled());
+
+    ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DISCONNECT, current, 0));
+    QTRY_VERIFY(!link.IsOpen());
+}
+
 TEST_F(MainWindow, DisplayChangeRestartsOnceTheLockIsFree)
 {
     auto w = Make();
