@@ -24,8 +24,9 @@ private:
     QString path_;
 };
 
-// The skin archive's password: key "skin_password", with the built-in default.
+// The skin archive's password: key "skin_password", defaulting to the value
+// the build packed the archive with.
 inline constexpr const char *kSkinPasswordKey = "skin_password";
-inline constexpr const char *kDefaultSkinPassword = "kelvo-marta-skinpk";
+inline constexpr const char *kDefaultSkinPassword = KX_SKIN_PASSWORD_DEFAULT;
 
 } // namespace kx
