@@ -234,8 +234,8 @@ void CMainWnd::Notify(TNotifyUI &msg)
     if (msg.sType == QLatin1String(DUI_MSGTYPE_SELECTCHANGED))
         n.selected = msg.wParam != 0;
     n.value = static_cast<int>(static_cast<intptr_t>(msg.wParam));
-    if (msg.sType.startsWith(QLatin1String("equalizer_")))
-        n.param = static_cast<int>(static_cast<intptr_t>(msg.wParam));
+    if (const auto *curve = std::any_cast<CurveEdit>(&msg.detail))
+        n.curve = *curve;
     lastSender_ = msg.pSender;
     router_.Notify(n);
     lastSender_ = nullptr;

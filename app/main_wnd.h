@@ -146,7 +146,7 @@ public:
     void SetChEqEdit(int band) override;
     void HighlightBand(int band) override;
     void OnEqEnable(int band) override;
-    void EqualizerCallback(int index, CurvePointKind kind) override;
+    void EqualizerCallback(const CurveEdit &edit) override;
     void RefreshCurve() override;
     void SetOutputEqReset() override;
     void SetOutputBypass() override;

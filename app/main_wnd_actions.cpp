@@ -333,9 +333,9 @@ void CMainWnd::OnEqEnable(int band)
     manager_.OnEqEnable(band);
 }
 
-void CMainWnd::EqualizerCallback(int index, CurvePointKind kind)
+void CMainWnd::EqualizerCallback(const CurveEdit &edit)
 {
-    manager_.EqualizerCallback(index, static_cast<int>(kind));
+    manager_.EqualizerCallback(edit);
 }
 
 void CMainWnd::RefreshCurve()

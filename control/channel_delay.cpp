@@ -5,6 +5,7 @@
 #include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
+#include "control/edits/channel_edits.h"
 #include "ui/control_ops.h"
 
 #include <algorithm>
@@ -24,44 +25,9 @@ void EqualizerManager::ShowChannelDelay(int channel)
     SetValue(Ctl("slider_ch_delay_%d", channel), static_cast<int>(std::lround(ms * 1000.0f)));
 }
 
-void EqualizerManager::SendChannelDelay(int channel)
-{
-    const float ms = live_.channels[static_cast<size_t>(channel)].delay;
-    (void)link_->DSP_DELAY_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel), &ms,
-                              false);
-}
-
 void EqualizerManager::SetChannelDelay(int channel, float ms, bool propagate)
 {
-    if (!IsValidOutput(channel))
-        return;
-    float &delay = live_.channels[static_cast<size_t>(channel)].delay;
-    const float old = delay;
-    delay = QuantiseDelay(ms, DelayUnitFromIndex(DelayUnitIndex()));
-    ShowChannelDelay(channel);
-    UpdateSpeakerPicture(channel);
-    SendChannelDelay(channel);
-    if (propagate)
-        PropagateDelay(channel, delay - old);
-}
-
-void EqualizerManager::PropagateDelay(int channel, float delta)
-{
-    if (delta == 0.0f)
-        return;
-    auto delayOf = [this](int c) { return live_.channels[static_cast<size_t>(c)].delay; };
-    std::array<bool, kOutputCount> done{};
-    done[static_cast<size_t>(channel)] = true;
-    if (live_.syncFlags[static_cast<size_t>(channel)]) {
-        for (int m = 0; m < kOutputCount; ++m)
-            if (!done[static_cast<size_t>(m)] && live_.syncFlags[static_cast<size_t>(m)]) {
-                SetChannelDelay(m, delayOf(m) + delta, false);
-                done[static_cast<size_t>(m)] = true;
-            }
-    }
-    const int partner = PartnerOf(channel);
-    if (partner >= 0 && !done[static_cast<size_t>(partner)])
-        SetChannelDelay(partner, delayOf(partner) + delta, false);
+    Apply(edits::SetOutputDelay(live_, channel, ms, DelayUnitFromIndex(DelayUnitIndex()), propagate));
 }
 
 void EqualizerManager::SetChDelayEdit(int channel)
@@ -84,13 +50,13 @@ void EqualizerManager::SetChDelaySlider(int channel)
 void EqualizerManager::SetChDelayUp(int channel, bool up)
 {
     KX_LOG("SetChDelayUp %d \n", up ? 1 : 0);
-    QWidget *slider = Ctl("slider_ch_delay_%d", channel);
-    if (!IsValidOutput(channel) || !slider)
+    if (!IsValidOutput(channel) || !Ctl("slider_ch_delay_%d", channel))
         return;
-    const int old = Value(slider);
-    SetValue(slider, old + (up ? kDelaySliderStepUs : -kDelaySliderStepUs));
-    if (Value(slider) != old)
-        SetChDelaySlider(channel);
+    const int old = static_cast<int>(std::lround(live_.channels[static_cast<size_t>(channel)].delay * 1000.0f));
+    const int next = std::clamp(old + (up ? kDelaySliderStepUs : -kDelaySliderStepUs), 0,
+                                static_cast<int>(kMaxDelayMs * 1000.0f));
+    if (next != old)
+        SetChannelDelay(channel, static_cast<float>(next) / 1000.0f, true);
 }
 
 void EqualizerManager::ShowChannelDelaySlider(int channel)
@@ -153,15 +119,10 @@ int FirstOutputWithRole(const ParameterSet &set, int role)
 
 void EqualizerManager::SetSpeakerDelay(int position, int target, float ms)
 {
-    float &delay = live_.channels[static_cast<size_t>(target)].delay;
-    const float old = delay;
-    delay = ms;
-    KX_LOG("speaker %d channel %d delay edit value %.3f\n", position, target, static_cast<double>(delay));
-    const DelayUnit unit = DelayUnitFromIndex(DelayUnitIndex());
-    SetText(Ctl("spk_delay_%d", position), QString::fromStdString(DelayText(delay, unit, false)));
-    ShowChannelDelay(target);
-    PropagateDelay(target, delay - old);
-    SendChannelDelay(target);
+    const edits::EditResult r = edits::SetSpeakerDelay(live_, target, ms, DelayUnitFromIndex(DelayUnitIndex()));
+    KX_LOG("speaker %d channel %d delay edit value %.3f\n", position, target,
+           static_cast<double>(live_.channels[static_cast<size_t>(target)].delay));
+    Apply(r);
 }
 
 void EqualizerManager::SetSpeakerDelayEdit(int position)

@@ -1,10 +1,11 @@
 // Main volume and mute, ACC and the four on/off buttons of the main window.
-// Commands are queued on the link (dropped while the queue is off).
+// Each handler reads its control, lets the edit decide, sends and shows.
 #include "control/equalizer_manager.h"
 
 #include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
+#include "control/edits/channel_edits.h"
 #include "control/text_color.h"
 #include "ui/control_ops.h"
 
@@ -17,16 +18,10 @@ using namespace channel_widgets;
 
 void EqualizerManager::SetMainVolumeEdit()
 {
-    QWidget *edit = Ctl("edit_main_volume");
-    const QString text = Text(edit);
+    const QString text = Text(Ctl("edit_main_volume"));
     KX_LOG("SetMainVolumeEdit %s\n", qUtf8Printable(text));
-    int v = IsOffText(text) ? kMinMainVolume : TypedInt(text.toStdString());
-    if (QWidget *slider = Ctl("slider_main_volume")) {
-        SetValue(slider, v);
-        v = Value(slider);
-    } else {
-        v = std::clamp(v, kMinMainVolume, kMaxMainVolume);
-    }
+    const int typed = IsOffText(text) ? kMinMainVolume : TypedInt(text.toStdString());
+    const int v = std::clamp(typed, kMinMainVolume, kMaxMainVolume);
     KX_LOG("on main volume edit change to %d dB\n", v);
     SetMainVolumeRelatedAfterDecidedValue(v);
 }
@@ -41,23 +36,24 @@ void EqualizerManager::SetMainVolumeSlider()
 void EqualizerManager::SetMainVolumeUp(bool up)
 {
     KX_LOG("SetMainVolumeUp %d \n", up ? 1 : 0);
-    QWidget *slider = Ctl("slider_main_volume");
-    if (!slider)
+    if (!Ctl("slider_main_volume"))
         return;
-    const int old = Value(slider);
-    SetValue(slider, std::clamp(old + (up ? 1 : -1), kMinMainVolume, kMaxMainVolume));
-    if (Value(slider) != old)
-        SetMainVolumeRelatedAfterDecidedValue(Value(slider));
+    const int old = live_.mainVolume;
+    const int next = std::clamp(old + (up ? 1 : -1), kMinMainVolume, kMaxMainVolume);
+    if (next != old)
+        SetMainVolumeRelatedAfterDecidedValue(next);
 }
 
 void EqualizerManager::SetMainVolumeRelatedAfterDecidedValue(double value)
 {
     KX_LOG("SetMainVolumeRelatedAfterDecidedValue %g\n", value);
-    const int v = static_cast<int>(std::lround(value));
-    live_.mainVolume = v;
-    (void)link_->DSP_VOLUME(kMaxMainVolume - v, false);
-    SetMainVolumeEditText(v);
-    SetMainMute(false, true);
+    const edits::EditResult r = edits::SetMainVolume(live_, static_cast<int>(std::lround(value)));
+    Send(r);
+    SetValue(Ctl("slider_main_volume"), live_.mainVolume);
+    SetMainVolumeEditText(live_.mainVolume);
+    if (QWidget *edit = Ctl("edit_main_volume"))
+        edit->update();
+    ShowMainMute();
 }
 
 void EqualizerManager::SetMainVolumeEditText(int value)
@@ -78,11 +74,16 @@ void EqualizerManager::ToggleMainMute(bool on)
 
 void EqualizerManager::SetMainMute(bool on, bool send)
 {
-    KX_LOG("set main mute to %d\n", on ? 1 : 0);
-    SetSelected(Ctl("main_mute"), on);
-    live_.mainVolumeMute = on ? 1 : 0;
+    const edits::EditResult r = edits::SetMainMute(live_, on);
     if (send)
-        (void)link_->DSP_MUTE(on ? 1 : 0, false);
+        Send(r);
+    ShowMainMute();
+}
+
+void EqualizerManager::ShowMainMute()
+{
+    KX_LOG("set main mute to %d\n", live_.mainVolumeMute);
+    SetSelected(Ctl("main_mute"), live_.mainVolumeMute != 0);
 }
 
 // --- ACC -------------------------------------------------------------------
@@ -91,15 +92,8 @@ void EqualizerManager::SetAccEdit()
 {
     const QString text = Text(Ctl("edit_acc"));
     KX_LOG("SetAccEdit %s\n", qUtf8Printable(text));
-    QWidget *slider = Ctl("slider_acc");
-    int v = 0;
-    if (slider) {
-        SetValue(slider, IsOffText(text) ? SliderMinimum(slider, 0) : TypedInt(text.toStdString()));
-        v = Value(slider);
-    } else {
-        v = IsOffText(text) ? 0 : TypedInt(text.toStdString());
-    }
-    SetAccRelatedAfterDecidedValue(v);
+    const int typed = IsOffText(text) ? kMinAcc : TypedInt(text.toStdString());
+    SetAccRelatedAfterDecidedValue(std::clamp(typed, kMinAcc, kMaxAcc));
 }
 
 void EqualizerManager::SetAccSlider()
@@ -112,24 +106,26 @@ void EqualizerManager::SetAccSlider()
 void EqualizerManager::SetAccUp(bool up)
 {
     KX_LOG("SetAccUp %d \n", up ? 1 : 0);
-    QWidget *slider = Ctl("slider_acc");
-    if (!slider)
+    if (!Ctl("slider_acc"))
         return;
-    const int old = Value(slider);
-    SetValue(slider, old + (up ? 1 : -1));  // the slider keeps its range
-    if (Value(slider) != old)
-        SetAccRelatedAfterDecidedValue(Value(slider));
+    const int old = live_.acc;
+    const int next = std::clamp(old + (up ? 1 : -1), kMinAcc, kMaxAcc);
+    if (next != old)
+        SetAccRelatedAfterDecidedValue(next);
 }
 
 void EqualizerManager::SetAccRelatedAfterDecidedValue(int value)
 {
     KX_LOG("SetAccRelatedAfterDecidedValue %d\n", value);
-    live_.acc = value;
-    (void)link_->Set_Acc(value, false);
-    QWidget *slider = Ctl("slider_acc");
-    const bool atMin = slider && value == SliderMinimum(slider, 0);
+    Send(edits::SetAcc(live_, value));
+    ShowAcc();
+}
+
+void EqualizerManager::ShowAcc()
+{
+    SetValue(Ctl("slider_acc"), live_.acc);
     if (QWidget *edit = Ctl("edit_acc")) {
-        SetText(edit, atMin ? QStringLiteral("${off}") : QString::number(value));
+        SetText(edit, live_.acc == kMinAcc ? QStringLiteral("${off}") : QString::number(live_.acc));
         edit->update();
     }
 }
@@ -153,42 +149,50 @@ bool EqualizerManager::ClickedOn(const char *name) const
     return button ? IsSelected(button) : true;
 }
 
+void EqualizerManager::ShowSwitches()
+{
+    ShowOnOff("btn_amp_onoff", live_.ampOn != 0, "${amp_on}", "${amp_off}");
+    ShowOnOff("btn_rem_out1_onoff", live_.remote1On != 0, "${rem_out1_on}", "${rem_out1_off}");
+    ShowOnOff("btn_rem_out2_onoff", live_.remote2On != 0, "${rem_out2_on}", "${rem_out2_off}");
+    ShowOnOff("btn_2ohm_spk", live_.impedance != 0, "${btn_2ohm_spk}", "${btn_4ohm_spk}");
+}
+
 void EqualizerManager::ToggleAmp() { SetAmpOn(ClickedOn("btn_amp_onoff"), true); }
 void EqualizerManager::ToggleRemOut1() { SetRemOut1OnOffButton(ClickedOn("btn_rem_out1_onoff"), true); }
 void EqualizerManager::ToggleRemOut2() { SetRemOut2OnOffButton(ClickedOn("btn_rem_out2_onoff"), true); }
 void EqualizerManager::ToggleSpkOhm() { SetSpkOhmButton(ClickedOn("btn_2ohm_spk"), true); }
 
+// A switch whose button the layout lacks counts as on.
+void EqualizerManager::SetSwitch(const char *button, bool on, bool send,
+                                 edits::EditResult (*edit)(ParameterSet &, bool))
+{
+    const edits::EditResult r = edit(live_, on || !Ctl(button));
+    if (send)
+        Send(r);
+    ShowSwitches();
+}
+
 void EqualizerManager::SetAmpOn(bool on, bool send)
 {
-    on = ShowOnOff("btn_amp_onoff", on, "${amp_on}", "${amp_off}");
-    live_.ampOn = on ? 1 : 0;
-    if (send)
-        (void)link_->DSP_AMP_MUTE(on ? 0 : 1, false);
+    SetSwitch("btn_amp_onoff", on, send, edits::SetAmpOn);
 }
 
 void EqualizerManager::SetRemOut1OnOffButton(bool on, bool send)
 {
     KX_LOG("SetRemOut1OnOffButton : %d\n", on ? 1 : 0);
-    live_.remote1On = ShowOnOff("btn_rem_out1_onoff", on, "${rem_out1_on}", "${rem_out1_off}") ? 1 : 0;
-    if (send)
-        (void)link_->DSP_REM_OUT(live_.remote1On ? 1 : 0, live_.remote2On ? 1 : 0, false);
+    SetSwitch("btn_rem_out1_onoff", on, send, [](ParameterSet &set, bool v) { return edits::SetRemoteOutput(set, 1, v); });
 }
 
 void EqualizerManager::SetRemOut2OnOffButton(bool on, bool send)
 {
     KX_LOG("SetRemOut2OnOffButton : %d\n", on ? 1 : 0);
-    live_.remote2On = ShowOnOff("btn_rem_out2_onoff", on, "${rem_out2_on}", "${rem_out2_off}") ? 1 : 0;
-    if (send)
-        (void)link_->DSP_REM_OUT(live_.remote1On ? 1 : 0, live_.remote2On ? 1 : 0, false);
+    SetSwitch("btn_rem_out2_onoff", on, send, [](ParameterSet &set, bool v) { return edits::SetRemoteOutput(set, 2, v); });
 }
 
 void EqualizerManager::SetSpkOhmButton(bool on, bool send)
 {
     KX_LOG("SetSpkOhmButton : %d\n", on ? 1 : 0);
-    on = ShowOnOff("btn_2ohm_spk", on, "${btn_2ohm_spk}", "${btn_4ohm_spk}");
-    live_.impedance = on ? 1 : 0;
-    if (send)
-        (void)link_->DSP_SPK_OHM(on ? 1 : 0, false);
+    SetSwitch("btn_2ohm_spk", on, send, edits::SetImpedance);
 }
 
 } // namespace kx

@@ -6,6 +6,8 @@
 #include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
+#include "control/edits/channel_edits.h"
+#include "control/edits/edit_group.h"
 #include "link/command_data.h"
 #include "ui/control_ops.h"
 
@@ -13,15 +15,6 @@
 
 namespace kx {
 using namespace channel_widgets;
-namespace {
-
-constexpr int kSubwooferLeft = 22;
-constexpr int kSubwooferRight = 23;
-
-bool IsSubwoofer(int role) { return role == kSubwooferLeft || role == kSubwooferRight; }
-
-} // namespace
-
 // --- lookups -------------------------------------------------------------
 
 QWidget *EqualizerManager::Ctl(const QString &name) const
@@ -52,14 +45,7 @@ int EqualizerManager::DelayUnitIndex() const
 
 int EqualizerManager::PartnerOf(int channel) const
 {
-    if (!IsValidOutput(channel))
-        return -1;
-    const int linked = live_.linkOutputs[static_cast<size_t>(channel)];
-    if (live_.linkMode == 1 && linked != kNoLinkPartner)
-        return IsValidOutput(linked) ? linked : -1;
-    if (live_.bridge[static_cast<size_t>(channel / 2)])
-        return channel ^ 1;
-    return -1;
+    return edits::PartnerOf(live_, channel);
 }
 
 // --- set-up ----------------------------------------------------------------
@@ -71,6 +57,7 @@ void EqualizerManager::InitChannelControls()
         SetValue(s, 0);
         SetValue(s, live_.mainVolume);
     }
+    SetRange(Ctl("slider_acc"), kMinAcc, kMaxAcc);
     for (int c = 0; c < kOutputCount; ++c) {
         if (QWidget *s = Ctl("slider_ch_volume_%d", c)) {
             SetRange(s, kGainSliderMin, kGainSliderMax);
@@ -100,63 +87,12 @@ void EqualizerManager::ShowChannelGain(int channel)
     SetText(edit, text.empty() ? QStringLiteral("${off}") : QString::fromStdString(text));
 }
 
-void EqualizerManager::SendChannelGain(int channel)
-{
-    // The amplifier takes the gain as an attenuation.
-    const float attenuation = 0.0f - live_.channels[static_cast<size_t>(channel)].gain;
-    (void)link_->DSP_TRIM_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel),
-                             &attenuation, false);
-}
-
-void EqualizerManager::StoreChannelGain(int channel, int tenths, bool unmute)
-{
-    OutputChannel &ch = live_.channels[static_cast<size_t>(channel)];
-    int v = std::clamp(tenths, kGainSliderMin, kGainSliderMax);
-    if (QWidget *slider = GainSlider(channel)) {
-        SetValue(slider, tenths);
-        v = Value(slider);
-    }
-    ch.gain = static_cast<float>(v) / 10.0f;
-    SendChannelGain(channel);
-    ShowChannelGain(channel);
-    if (unmute) {
-        SetChannelMute(channel, false);
-        if (QWidget *edit = GainEdit(channel))
-            edit->update();
-    }
-}
-
 void EqualizerManager::SetChannelGain(int channel, int tenths, bool unmute, bool force)
 {
-    if (!IsValidOutput(channel))
-        return;
-    auto gainOf = [this](int c) { return live_.channels[static_cast<size_t>(c)].gain; };
-    const float old = gainOf(channel);
-    StoreChannelGain(channel, tenths, unmute);
-    const float now = gainOf(channel);
-    if (now == old && !force)
-        return;
-    const float delta = now - old;
-    std::array<bool, kOutputCount> done{};
-    done[static_cast<size_t>(channel)] = true;
-    if (live_.syncFlags[static_cast<size_t>(channel)]) {
-        for (int m = 0; m < kOutputCount; ++m)
-            if (!done[static_cast<size_t>(m)] && live_.syncFlags[static_cast<size_t>(m)]) {
-                StoreChannelGain(m, Tenths(gainOf(m) + delta), false);
-                done[static_cast<size_t>(m)] = true;
-            }
-    }
-    // A partner that is also in the group already moved by delta.
-    const int partner = PartnerOf(channel);
-    if (partner >= 0 && !done[static_cast<size_t>(partner)]) {
-        StoreChannelGain(partner, Tenths(gainOf(partner) + delta), false);
-        done[static_cast<size_t>(partner)] = true;
-    }
-    if (IsSubwoofer(live_.outputs[static_cast<size_t>(channel)])) {
-        for (int o = 0; o < kOutputCount; ++o)
-            if (o != channel && IsSubwoofer(live_.outputs[static_cast<size_t>(o)]) && gainOf(o) != gainOf(channel))
-                StoreChannelGain(o, Tenths(gainOf(channel)), false);
-    }
+    Apply(edits::SetOutputGain(live_, Wire(), channel, tenths, {unmute, force}));
+    if (unmute)
+        if (QWidget *edit = GainEdit(channel))
+            edit->update();
 }
 
 void EqualizerManager::SetChVolumeEdit(int channel)
@@ -194,18 +130,14 @@ void EqualizerManager::SetChVolumeUp(int channel, bool up)
     KX_LOG("SetChVolumeUp %d \n", up ? 1 : 0);
     if (channel < 0)
         channel = live_.currOutChannel;
-    QWidget *slider = GainSlider(channel);
-    if (!IsValidOutput(channel) || !slider)
+    if (!IsValidOutput(channel) || !GainSlider(channel))
         return;
-    const int old = Value(slider);
-    SetValue(slider, old + (up ? kGainSliderStep : -kGainSliderStep));
-    const int v = Value(slider);
+    const int old = Tenths(live_.channels[static_cast<size_t>(channel)].gain);
+    const int v = std::clamp(old + (up ? kGainSliderStep : -kGainSliderStep), kGainSliderMin, kGainSliderMax);
     if (v == old)
         return;
     if (channel != live_.currOutChannel)
         SetCurChannelChange(channel);
-    // The stored gain is still the old one here, so the step reaches the
-    // group and the partner like any other gain change.
     SetChannelGain(channel, v, false, false);
 }
 
@@ -213,27 +145,25 @@ void EqualizerManager::SetChVolumeUp(int channel, bool up)
 
 void EqualizerManager::SetChannelMute(int channel, bool on)
 {
-    if (!IsValidOutput(channel))
-        return;
-    QWidget *option = OutputCtl("ch_mute", channel);
-    SetSelected(option, on);
-    live_.channels[static_cast<size_t>(channel)].mute = on ? 1 : 0;
-    const uint8_t flag = on ? 1 : 0;
-    (void)link_->DSP_MUTE_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel), &flag,
-                             false);
+    Apply(edits::SetOutputMute(live_, channel, on));
 }
 
 void EqualizerManager::SetChannelPhase(int channel, bool on)
 {
-    if (!IsValidOutput(channel))
-        return;
+    Apply(edits::SetOutputPhase(live_, channel, on));
+}
+
+void EqualizerManager::ShowChannelMute(int channel)
+{
+    SetSelected(OutputCtl("ch_mute", channel), live_.channels[static_cast<size_t>(channel)].mute != 0);
+}
+
+void EqualizerManager::ShowChannelPhase(int channel)
+{
+    const bool on = live_.channels[static_cast<size_t>(channel)].phase != 0;
     QWidget *option = OutputCtl("ch_phase", channel);
     SetSelected(option, on);
     SetText(option, on ? QStringLiteral("${reverse phase}") : QStringLiteral("${positive_phase}"));
-    live_.channels[static_cast<size_t>(channel)].phase = on ? 1 : 0;
-    const uint8_t flag = on ? 1 : 0;
-    (void)link_->DSP_PHASE_CH(live_.scene, 0, static_cast<uint8_t>(channel), static_cast<uint8_t>(channel), &flag,
-                              false);
 }
 
 void EqualizerManager::ToggleChannelMute(int channel, bool on)
@@ -243,9 +173,7 @@ void EqualizerManager::ToggleChannelMute(int channel, bool on)
     if (!IsValidOutput(channel))
         return;
     KX_LOG("channel %d mute seleted %d\n", channel, on ? 1 : 0);
-    SetChannelMute(channel, on);
-    if (live_.bridge[static_cast<size_t>(channel / 2)])
-        SetChannelMute(channel ^ 1, on);
+    Apply(edits::ClickOutputMute(live_, channel, on));
 }
 
 void EqualizerManager::ToggleChannelPhase(int channel, bool on)
@@ -255,9 +183,7 @@ void EqualizerManager::ToggleChannelPhase(int channel, bool on)
     if (!IsValidOutput(channel))
         return;
     KX_LOG("channel %d phase seleted %d\n", channel, on ? 1 : 0);
-    SetChannelPhase(channel, on);
-    if (live_.bridge[static_cast<size_t>(channel / 2)])
-        SetChannelPhase(channel ^ 1, on);
+    Apply(edits::ClickOutputPhase(live_, channel, on));
 }
 
 // --- current output and synchronise group ------------------------------------------------
@@ -308,44 +234,12 @@ void EqualizerManager::ToggleChannelSynchronize(int channel, bool on)
     KX_LOG("channel %d synchronize seleted %d\n", channel, on ? 1 : 0);
     if (!IsValidOutput(channel))
         return;
-    auto &sync = live_.syncFlags;
-    const size_t c = static_cast<size_t>(channel);
-    sync[c] = on ? 1 : 0;
+    Apply(edits::SetSynchronize(live_, Wire(), channel, on));
     SetSelected(Ctl("ch_enable_%d", channel), on);
-    if (on) {
-        // c's own filters go out again once per other member.
-        for (int m = 0; m < kOutputCount; ++m) {
-            if (m == channel || !sync[static_cast<size_t>(m)])
-                continue;
-            SendFilter(channel, kLowPassFilter);
-            SendFilter(channel, kHighPassFilter);
-        }
-        const uint8_t bypass = IsValidOutput(live_.currOutChannel)
-                                   ? live_.channels[static_cast<size_t>(live_.currOutChannel)].bypass
-                                   : live_.channels[c].bypass;
-        for (int m = 0; m < kOutputCount; ++m)
-            if (sync[static_cast<size_t>(m)]) {
-                live_.channels[static_cast<size_t>(m)].bypass = bypass;
-                SendEqBypass(m);
-            }
-    }
+    const auto &sync = live_.syncFlags;
     const bool anyInGroup = std::any_of(sync.begin(), sync.end(), [](int32_t f) { return f != 0; });
     if (QWidget *link = Ctl("btn_link_output"))
         link->setEnabled(!anyInGroup);
-
-    if (sync[c]) {
-        for (int m = 0; m < kOutputCount; ++m) {
-            if (!sync[static_cast<size_t>(m)])
-                continue;
-            const QString text = Text(GainEdit(m));
-            if (text.isEmpty())
-                continue;  // nothing shown to re-read
-            const double db = IsOffText(text) ? static_cast<double>(kMinOutputGain) : TypedNumber(text.toStdString());
-            float &gain = live_.channels[static_cast<size_t>(m)].gain;
-            gain = std::clamp(static_cast<float>(db), kMinOutputGain, kMaxOutputGain);
-            SendChannelGain(m);
-        }
-    }
     SetCurChannelChange(channel);
 }
 

@@ -224,7 +224,10 @@ int EqualizerManager::PC_UI_Status_Init()
         return link.IsOpen();
     };
 
-    (void)link.PC_Connect(1);
+    // The greeting's reply is only an acknowledgement; the handshake that
+    // follows is what tells whether the amplifier answers.
+    if (!link.PC_Connect(1))
+        KX_LOG("PC_Connect was not answered\n");
     if (!link.Hand_Connect()) {
         KX_LOG("PC_UI_Status_Init: no answer to the handshake\n");
         return -1;

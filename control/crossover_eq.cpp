@@ -4,6 +4,7 @@
 #include "control/eq_controls.h"
 
 #include "app/diag_log.h"
+#include "control/edits/crossover_edits.h"
 #include "control/eq_values.h"
 #include "link/command_data.h"
 #include "ui/control_ops.h"
@@ -14,19 +15,6 @@
 #include <algorithm>
 
 namespace kx {
-
-namespace eqedit {
-std::vector<int> SyncMembers(const ParameterSet &set, int current)
-{
-    std::vector<int> out;
-    if (!IsValidOutput(current) || set.syncFlags[size_t(current)] != 1)
-        return out;
-    for (int i = 0; i < kOutputCount; ++i)
-        if (set.syncFlags[size_t(i)] == 1)
-            out.push_back(i);
-    return out;
-}
-} // namespace eqedit
 
 void EqualizerManager::EqControlsDeleter::operator()(EqControls *c) const
 {
@@ -70,22 +58,11 @@ int EqualizerManager::EqPartner() const
     return PartnerOf(live_.currOutChannel);
 }
 
-void EqualizerManager::SendFilter(int output, uint8_t filter)
-{
-    if (!IsValidOutput(output))
-        return;
-    const Crossover &x = live_.channels[size_t(output)].crossover;
-    const CrossoverFilter &f = filter == kHighPassFilter ? x.hp : x.lp;
-    // A dropped command (queue off, link closed) is logged by the link.
-    (void)link_->DSP_FILTER(live_.scene, 0, uint8_t(output), filter, uint8_t(f.type()), uint16_t(f.fs()),
-                            uint8_t(f.slope()), false);
-}
-
 namespace {
 
-CrossoverFilter &Side(ParameterSet &set, int output, bool highPass)
+const CrossoverFilter &Side(const ParameterSet &set, int output, bool highPass)
 {
-    Crossover &x = set.channels[size_t(output)].crossover;
+    const Crossover &x = set.channels[size_t(output)].crossover;
     return highPass ? x.hp : x.lp;
 }
 
@@ -120,40 +97,31 @@ QString ItemText(QWidget *list, int index)
 
 } // namespace
 
-void EqualizerManager::ApplyFilterEdit(bool highPass, const std::function<void(CrossoverFilter &)> &store)
+void EqualizerManager::ApplyFilterEdit(const edits::EditResult &result)
+{
+    if (result.Empty())
+        return;
+    Apply(result);
+    UpdateEqualizer(-1);
+}
+
+void EqualizerManager::SetFilterFrequency(bool highPass, int hz)
 {
     const int c = live_.currOutChannel;
-    const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
-    store(Side(live_, c, highPass));
-    const int partner = EqPartner();
-    if (partner >= 0)
-        store(Side(live_, partner, highPass));
-    for (int m : eqedit::SyncMembers(live_, c)) {
-        store(Side(live_, m, highPass));
-        SendFilter(m, filter);
-    }
-    UpdateEqualizer(-1);
-    SendFilter(c, filter);
-    if (partner >= 0)
-        SendFilter(partner, filter);
+    if (!IsValidOutput(c))
+        return;
+    hz = edits::LimitFilterFrequency(live_, highPass, hz);
+    KX_LOG(highPass ? "set hp freq to %d \n" : "set lp freq to %d \n", hz);
+    ApplyFilterEdit(edits::SetFilterFrequency(live_, highPass, hz));
+    // Rewritten even when nothing changed: 40000 typed shows the limit it met.
+    EqControls &ui = Eq();
+    SetText(highPass ? ui.hpFreq : ui.lpFreq, HzText(Side(live_, c, highPass).fs()));
 }
 
 void EqualizerManager::SetFilterFreqFromEdit(bool highPass)
 {
     EqControls &ui = Eq();
-    const int c = live_.currOutChannel;
-    if (!IsValidOutput(c))
-        return;
-    QWidget *edit = highPass ? ui.hpFreq : ui.lpFreq;
-    int hz = std::clamp(ParseFrequencyText(Text(edit).toStdString()), kMinFrequency, kMaxFrequency);
-    const Crossover &x = live_.channels[size_t(c)].crossover;
-    if (highPass && x.lp.fs() < hz)
-        hz = x.lp.fs();
-    if (!highPass && x.hp.fs() > hz)
-        hz = x.hp.fs();
-    KX_LOG(highPass ? "set hp freq to %d \n" : "set lp freq to %d \n", hz);
-    SetText(edit, HzText(hz));
-    ApplyFilterEdit(highPass, [hz](CrossoverFilter &f) { f.SetFrequency(hz); });
+    SetFilterFrequency(highPass, ParseFrequencyText(Text(highPass ? ui.hpFreq : ui.lpFreq).toStdString()));
 }
 
 void EqualizerManager::SetHpFreqEdit() { SetFilterFreqFromEdit(true); }
@@ -169,11 +137,7 @@ void EqualizerManager::StepFilterFreq(bool highPass, bool up)
     const int hz = highPass ? x.hp.fs() : x.lp.fs();
     if ((hz == kMaxFrequency && up) || (hz == kMinFrequency && !up))
         return;
-    int next = StepFrequencyLog(hz, up);
-    next = highPass ? std::min(next, x.lp.fs()) : std::max(next, x.hp.fs());
-    EqControls &ui = Eq();
-    SetText(highPass ? ui.hpFreq : ui.lpFreq, HzText(next));
-    SetFilterFreqFromEdit(highPass);
+    SetFilterFrequency(highPass, StepFrequencyLog(hz, up));
 }
 
 void EqualizerManager::SetHpFreqUp(bool up) { StepFilterFreq(true, up); }
@@ -187,9 +151,9 @@ void EqualizerManager::SetFilterSlope(bool highPass)
     const int slope = CurSel(list);
     KX_LOG(highPass ? "set hp slop to %s index %d\n" : "set lp slop to %s index %d\n",
            qUtf8Printable(ItemText(list, slope)), slope);
-    if (!IsValidOutput(c) || slope < 0 || slope == Side(live_, c, highPass).slope())
+    if (!IsValidOutput(c))
         return;
-    ApplyFilterEdit(highPass, [slope](CrossoverFilter &f) { f.SetSlope(slope); });
+    ApplyFilterEdit(edits::SetFilterSlope(live_, highPass, slope));
 }
 
 void EqualizerManager::SetHpSlope() { SetFilterSlope(true); }
@@ -203,11 +167,9 @@ void EqualizerManager::SetFilterType(bool highPass)
     const int type = CurSel(list);
     KX_LOG(highPass ? "set hp type to %s index %d\n" : "set lp type to %s index %d\n",
            qUtf8Printable(ItemText(list, type)), type);
-    if (!IsValidOutput(c) || type < 0 || type == Side(live_, c, highPass).type())
+    if (!IsValidOutput(c))
         return;
-    // An odd slope already stored stays; the design rounds it up for type 2.
-    ShowOddSlopes(highPass ? ui.hpSlope : ui.lpSlope, type != CROSSOVER_LINKWITZ_RILEY);
-    ApplyFilterEdit(highPass, [type](CrossoverFilter &f) { f.SetType(type); });
+    ApplyFilterEdit(edits::SetFilterType(live_, highPass, type));
 }
 
 void EqualizerManager::SetHpType() { SetFilterType(true); }
@@ -218,7 +180,6 @@ void EqualizerManager::SetFreqDivider()
     const int c = live_.currOutChannel;
     if (!IsValidOutput(c))
         return;
-    EqControls &ui = Eq();
     const Crossover &x = live_.channels[size_t(c)].crossover;
     KX_LOG("on SetFreqDivider getHPType %d\n", x.hp.type());
     KX_LOG("on SetFreqDivider getLPType %d\n", x.lp.type());
@@ -226,6 +187,16 @@ void EqualizerManager::SetFreqDivider()
     KX_LOG("on SetFreqDivider getLPFreq %d\n", x.lp.fs());
     KX_LOG("on SetFreqDivider getHPSlope %d\n", x.hp.slope());
     KX_LOG("on SetFreqDivider getLPSlope %d\n", x.lp.slope());
+    ShowCrossover();
+}
+
+void EqualizerManager::ShowCrossover()
+{
+    const int c = live_.currOutChannel;
+    if (!IsValidOutput(c))
+        return;
+    EqControls &ui = Eq();
+    const Crossover &x = live_.channels[size_t(c)].crossover;
     SetCurSel(ui.hpType, x.hp.type());
     SetCurSel(ui.lpType, x.lp.type());
     // The slope lists follow the shown type, or another output's type-2

@@ -19,15 +19,4 @@ struct EqualizerManager::EqControls {
     UIEqualizer *curve = nullptr;
 };
 
-// Editing-group helpers shared by the crossover and band sources.
-namespace eqedit {
-
-// Members of the synchronise group of `current` (empty unless it is in the group).
-std::vector<int> SyncMembers(const ParameterSet &set, int current);
-
-// True when |v| is more than 0.001 dB away from 0.
-inline bool NonZeroGain(float v) { return v > 0.001f || v < -0.001f; }
-
-} // namespace eqedit
-
 } // namespace kx

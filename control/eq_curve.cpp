@@ -4,6 +4,8 @@
 #include "control/eq_controls.h"
 
 #include "app/diag_log.h"
+#include "control/edits/band_edits.h"
+#include "control/edits/crossover_edits.h"
 #include "curve/response.h"
 #include "link/command_data.h"
 #include "ui/control_ops.h"
@@ -13,8 +15,6 @@
 
 namespace kx {
 
-using eqedit::NonZeroGain;
-using eqedit::SyncMembers;
 
 namespace {
 int ElapsedMs(std::chrono::steady_clock::time_point since)
@@ -24,58 +24,27 @@ int ElapsedMs(std::chrono::steady_clock::time_point since)
 }
 } // namespace
 
-void EqualizerManager::EqualizerCallback(int index, int kind)
+void EqualizerManager::EqualizerCallback(const CurveEdit &edit)
 {
-    KX_LOG("%s cmd %d index %d\n", "EqualizerCallback", kind, index);
-    const int c = live_.currOutChannel;
-    EqControls &ui = Eq();
-    if (!IsValidOutput(c) || !ui.curve)
+    KX_LOG("%s cmd %d index %d\n", "EqualizerCallback", static_cast<int>(edit.kind), edit.band);
+    if (!IsValidOutput(live_.currOutChannel))
         return;
-    if (kind == 1 || kind == 2) {
-        const bool highPass = kind == 1;
-        const int hz = highPass ? ui.curve->HighPassFreq() : ui.curve->LowPassFreq();
-        KX_LOG("EqualizerCallback mLpFreq(%d)\n", hz);
-        if (hz < 0)  // handle not shown: nothing was dragged
+    if (edit.kind != CurvePointKind::Band) {
+        KX_LOG("EqualizerCallback mLpFreq(%d)\n", edit.hz);
+        if (edit.hz < 0)  // handle not shown: nothing was dragged
             return;
-        const uint8_t filter = highPass ? kHighPassFilter : kLowPassFilter;
-        auto store = [&](int output) {
-            Crossover &x = live_.channels[size_t(output)].crossover;
-            (highPass ? x.hp : x.lp).SetFrequency(hz);
-            SendFilter(output, filter);
-        };
-        store(c);
-        const Crossover &x = live_.channels[size_t(c)].crossover;
-        SetText(highPass ? ui.hpFreq : ui.lpFreq, QString::asprintf("%dHz", (highPass ? x.hp : x.lp).fs()));
-        for (int m : SyncMembers(live_, c))
-            if (m != c)
-                store(m);
-        if (const int partner = EqPartner(); partner >= 0)
-            store(partner);
+        Apply(edits::DragFilterHandle(live_, edit.kind == CurvePointKind::HighPass, edit.hz));
         UpdateEqualizer(-1);
         return;
     }
-    if (kind != 0 || index < 0 || index >= kMaxBands || index >= live_.BandCount(c))
+    if (edit.band < 0 || edit.band >= kMaxBands)
         return;
-    const size_t k = size_t(index);
-    const EqBand dragged = ui.curve->Band(index);
-    const EqBand &stored = live_.Bands(c)[k];
-    const bool bypassed = live_.channels[size_t(c)].bypass == 1;
-    const float shownGain = bypassed || !stored.enable ? 0.0f : stored.eqGain;
-    if (dragged.freq == stored.freq && std::fabs(dragged.eqFactor - stored.eqFactor) < 0.01f) {
-        const bool sameGain = std::fabs(dragged.eqGain - stored.eqGain) < 0.01f ||
-                              (bypassed && !NonZeroGain(dragged.eqGain));
-        if (sameGain && stored.enable)
-            return;
-        // Hovering a switched-off band reports the 0 dB it is drawn at; that
-        // is no edit, and its stored gain must survive for switching it on.
-        if (!stored.enable && std::fabs(dragged.eqGain - shownGain) < 0.01f)
-            return;
-    }
-    if (NonZeroGain(dragged.eqGain))
-        UnbypassOnEdit();
-    CommitBand(index, EqBand{dragged.eqGain, dragged.eqFactor, dragged.freq, 1}, false);
-    RefreshBandEditors();
-    UpdateEqualizer(index);
+    const edits::EditResult r = edits::EditBand(live_, edit.band, edit.point, edits::BandEditFrom::Curve);
+    if (r.Empty())
+        return;
+    Apply(r);
+    SetBypassText(live_.channels[size_t(live_.currOutChannel)].bypass == 1);
+    UpdateEqualizer(edit.band);
 }
 
 void EqualizerManager::UpdateEqualizer(int band)

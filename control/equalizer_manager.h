@@ -9,6 +9,9 @@
 //
 // The class is split by concern: each block below has its own source file
 // (control/<concern>.cpp) and keeps its state in its own private block.
+#include "control/edits/band_edits.h"
+#include "control/edits/edit_result.h"
+#include "curve/curve_edit.h"
 #include "link/device_link.h"
 #include "model/parameter_set.h"
 #include "platform/core/message_bus.h"
@@ -45,6 +48,17 @@ public:
     DeviceLink &Link() { return *link_; }
     CPaintManagerUI *PaintManager() const { return pm_; }
     WindowHandle MainWindow() const { return mainWnd_; }
+
+    // === edits: begin (control/apply_edit.cpp) ===
+    // How the amplifier wants values framed, from its handshake.
+    edits::WireFormat Wire() const;
+    // An edit's commands go out queued, in order; one the link refuses is
+    // logged with its name.
+    void Send(const edits::EditResult &result);
+    // Sends, then shows every view the edit marked from the model.
+    void Apply(const edits::EditResult &result);
+    void RefreshViews(const edits::EditResult &result);
+    // === edits: end ===
 
     // === connection: begin (control/connection.cpp) ===
     // What the connection needs from the windows around it; each may be unset.
@@ -159,7 +173,7 @@ public:
     // The focus entered a band's edits: that band becomes the curve's selected one.
     void HighlightBand(int band);
     void OnEqEnable(int band);
-    void EqualizerCallback(int index, int kind);
+    void EqualizerCallback(const CurveEdit &edit);
     void ShowOutputCurve(int channel, bool shown);
     // The window was resized: redraw with band 0 selected.
     void RefreshCurve();
@@ -249,15 +263,19 @@ private:
     void SetMainVolumeRelatedAfterDecidedValue(double value);
     void SetMainVolumeEditText(int value);
     void SetAccRelatedAfterDecidedValue(int value);
-    void StoreChannelGain(int channel, int tenths, bool unmute);
-    void SendChannelGain(int channel);
+    void ShowMainMute();
+    void ShowAcc();
+    void ShowSwitches();
+    void ShowChannelMute(int channel);
+    void ShowChannelPhase(int channel);
+    // Stores and (send) sends one on/off switch; a switch whose button the
+    // layout lacks counts as on.
+    void SetSwitch(const char *button, bool on, bool send, edits::EditResult (*edit)(ParameterSet &, bool));
     // Shows an on/off button's state; returns the state that counts, which is
     // on when the layout has no such button.
     bool ShowOnOff(const char *name, bool on, const char *onText, const char *offText);
     // The state a click left the button in; on when it is missing.
     bool ClickedOn(const char *name) const;
-    void SendChannelDelay(int channel);
-    void PropagateDelay(int channel, float delta);
     // A delay set from the speaker picture's box at `position` for the output
     // `target` that plays it: shown, propagated, sent.
     void SetSpeakerDelay(int position, int target, float ms);
@@ -271,27 +289,19 @@ private:
     EqControls &Eq();
     int EqPartner() const;
     [[nodiscard]] bool AskEq(const char *token);
-    void SendFilter(int output, uint8_t filter);
-    void SendBand(int output, int band);
-    void SendBandGain(int output, int band, float gain);
-    void SendEqBypass(int output);
     void SetBypassText(bool bypassed);
-    // `btn_bypass` offers to bypass while any band's option is checked,
+    // `btn_bypass` offers to bypass while any band's option would show on,
     // otherwise to restore.
     void ShowBypassFromOptions();
-    void StoreBand(int output, int band, const EqBand &value);
-    void UnbypassOnEdit();
-    void ApplyBypassState(float newGain);
-    void ApplyBandEdit(int band, int freq, float q, float gain, bool fromSlider);
-    // Stores a band edit of the current output in it, in the synchronise
-    // group (every member, or with onlyOthersInHalf the other members of its
-    // half; each sent) and in the partner; then the band's option, the
-    // bypass state, and the current output's and the partner's band go out.
-    void CommitBand(int band, const EqBand &value, bool onlyOthersInHalf);
-    // Applies `store` to one side of the current output's crossover, the
-    // partner's and each synchronise group member's (each member sent), then
-    // redraws and sends the current output's and the partner's filter.
-    void ApplyFilterEdit(bool highPass, const std::function<void(CrossoverFilter &)> &store);
+    // One band row of the current output, from the model.
+    void ShowBandRow(int band);
+    // Runs a band edit; a refused one just shows the row as stored again.
+    void CommitBandEdit(int band, const EqBand &value, edits::BandEditFrom from);
+    void StepBandRow(int band, int freq, float q, float gain);
+    // Crossover controls of the current output, from the model.
+    void ShowCrossover();
+    void ApplyFilterEdit(const edits::EditResult &result);
+    void SetFilterFrequency(bool highPass, int hz);
     void SetFilterFreqFromEdit(bool highPass);
     void StepFilterFreq(bool highPass, bool up);
     void SetFilterSlope(bool highPass);

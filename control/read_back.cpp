@@ -5,12 +5,13 @@
 #include "control/equalizer_manager.h"
 
 #include "app/diag_log.h"
+#include "control/edits/reported_values.h"
 #include "link/command_data.h"
 #include "link/reply_records.h"
 #include "ui/control_ops.h"
 
-#include <QAbstractSlider>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kx {
@@ -32,8 +33,8 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
     case dsp::VOLUME: {
         if (hooks_.stopVolumePoll)
             hooks_.stopVolumePoll();
-        const int v = static_cast<int>(scalar);
-        KX_LOG("DSP_VOLUME %d\n", v);
+        KX_LOG("DSP_VOLUME %d\n", static_cast<int>(scalar));
+        const int v = edits::ReportedMainVolume(static_cast<int>(std::clamp<intptr_t>(scalar, INT_MIN, INT_MAX)));
         live_.mainVolume = v;
         SetValue(Ctl("slider_main_volume"), v);
         SetText(Ctl("edit_main_volume"), QStringLiteral("%1dB").arg(v));
@@ -41,7 +42,7 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         break;
     }
     case dsp::MUTE:
-        live_.mainVolumeMute = static_cast<int32_t>(scalar);
+        live_.mainVolumeMute = scalar != 0 ? 1 : 0;
         SetSelected(Ctl("main_mute"), scalar != 0);
         break;
     case dsp::AMP_MUTE:
@@ -63,32 +64,25 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
     case dsp::TRIM_CH: {
         const auto *r = dynamic_cast<const ChannelFloatReply *>(record);
         ParameterSet *set = r ? SetForScene(r->scene) : nullptr;
-        if (!set || !IsValidOutput(r->channel) || !std::isfinite(r->value))
+        if (!set || !IsValidOutput(r->channel))
             break;
         const int c = r->channel;
         OutputChannel &ch = set->channels[static_cast<size_t>(c)];
         if (id == dsp::DELAY_CH) {
-            ch.delay = r->value;
+            const std::optional<float> delay = edits::ReportedDelay(r->value);
+            if (!delay)
+                break;
+            ch.delay = *delay;
             if (set == &live_) {
                 ShowChannelDelay(c);
                 UpdateSpeakerPicture(c);
                 KX_LOG("update UI ch_delay->ch = %d, Delay %.3f\n", c, static_cast<double>(r->value));
             }
         } else if (set != &live_) {
-            ch.gain = r->value;
+            if (const std::optional<float> gain = edits::ReportedGain(r->value))
+                ch.gain = *gain;
         } else {
-            int v = static_cast<int>(std::lround(static_cast<double>(r->value) * 10.0));
-            if (QWidget *slider = Ctl("slider_ch_volume_%d", c)) {
-                SetValue(slider, v);
-                v = Value(slider);
-            } else {
-                QWidget *single = Ctl("slider_ch_volume");
-                auto *s = qobject_cast<QAbstractSlider *>(single);
-                v = s ? std::clamp(v, s->minimum(), s->maximum()) : std::clamp(v, -600, 0);
-            }
-            ch.gain = static_cast<float>(v) / 10.0f;
-            ShowChannelGain(c);
-            SendChannelGain(c);
+            Apply(edits::ApplyReportedLiveGain(live_, Wire(), c, r->value));
         }
         break;
     }
@@ -102,11 +96,10 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         const bool on = r->value != 0;
         OutputChannel &ch = set->channels[static_cast<size_t>(c)];
         if (set != &live_) {
-            (id == dsp::MUTE_CH ? ch.mute : ch.phase) = r->value;
+            (id == dsp::MUTE_CH ? ch.mute : ch.phase) = on ? 1 : 0;
         } else if (id == dsp::MUTE_CH) {
             SetChannelMute(c, on);  // the bridged partner keeps its own
         } else {
-            ch.phase = r->value;
             SetChannelPhase(c, on);
             KX_LOG("channel %d phase seleted %d\n", c, on ? 1 : 0);
         }

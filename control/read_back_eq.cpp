@@ -4,6 +4,7 @@
 #include "control/eq_controls.h"
 
 #include "app/diag_log.h"
+#include "control/edits/reported_values.h"
 #include "link/command_data.h"
 #include "link/reply_records.h"
 #include "ui/control_ops.h"
@@ -59,23 +60,20 @@ void EqualizerManager::ReadBandReply(PostedMessage &msg)
                r ? r->band : -1);
         return;
     }
-    const size_t k = size_t(r->band);
-    EqBand &b = set->Bands(r->channel)[k];
-    b.freq = r->freq;
-    b.eqFactor = r->q;
-    b.eqGain = r->gain;
+    const std::optional<EqBand> reported = edits::ReportedBand(r->freq, r->q, r->gain);
+    if (!reported) {
+        KX_LOG("EQ band reply for output %d band %d carries no number: dropped\n", r->channel, r->band);
+        return;
+    }
+    EqBand &b = set->Bands(r->channel)[size_t(r->band)];
+    b.freq = reported->freq;
+    b.eqFactor = reported->eqFactor;
+    b.eqGain = reported->eqGain;
     if (set != &live_)
         return;
     b.enable = 1;
-    if (r->channel != live_.currOutChannel)
-        return;
-    EqControls &ui = Eq();
-    SetText(ui.freq[k], QString::number(b.freq));
-    SetText(ui.q[k], QString::asprintf("%.2f", double(b.eqFactor)));
-    const float shown = live_.channels[size_t(r->channel)].bypass == 1 ? 0.0f : b.eqGain;
-    SetText(ui.gain[k], QString::asprintf("%.1f", double(shown)));
-    SetValue(ui.slider[k], int(std::lround(shown * 10.0f)));
-    SetSelected(ui.enable[k], eqedit::NonZeroGain(shown));
+    if (r->channel == live_.currOutChannel)
+        ShowBandRow(r->band);
 }
 
 void EqualizerManager::ReadEqBypassReply(PostedMessage &msg)
@@ -86,7 +84,7 @@ void EqualizerManager::ReadEqBypassReply(PostedMessage &msg)
         KX_LOG("EQ bypass reply for scene %d output %d ignored\n", r ? r->scene : -1, r ? r->channel : -1);
         return;
     }
-    set->channels[size_t(r->channel)].bypass = uint8_t(r->value);
+    set->channels[size_t(r->channel)].bypass = r->value != 0 ? 1 : 0;
     if (set == &live_ && r->channel == live_.currOutChannel)
         SetBypassText(r->value != 0);
 }

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStyleOption>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 // Trace lines of the control: off unless QT_LOGGING_RULES="kx.curve.debug=true".
@@ -398,12 +399,18 @@ void UIEqualizer::Select(int band)
     text_ = QString::number(band);
 }
 
-void UIEqualizer::Send(const char *type)
+void UIEqualizer::Send(CurvePointKind kind)
 {
+    CurveEdit edit;
+    edit.kind = kind;
+    edit.band = text_.toInt();
+    edit.point = Band(edit.band);
+    edit.hz = kind == CurvePointKind::HighPass ? hpFreq_ : kind == CurvePointKind::LowPass ? lpFreq_ : -1;
     TNotifyUI msg;
-    msg.sType = QString::fromLatin1(type);
+    msg.sType = QString::fromLatin1(CurveNotificationType(kind));
     msg.pSender = this;
-    msg.wParam = uintptr_t(text_.toInt());
+    msg.wParam = uintptr_t(edit.band);
+    msg.detail = edit;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (auto *wnd = qobject_cast<WindowImplBase *>(w)) {
             wnd->SendNotify(msg);
@@ -420,7 +427,7 @@ void UIEqualizer::mouseMoveEvent(QMouseEvent *e)
             setCursor(Qt::PointingHandCursor);
             if (band != selected_) {
                 Select(band);
-                Send("equalizer_eq");
+                Send(CurvePointKind::Band);
                 update();
             }
         } else if (OnQHandle(pos) || InRect(hpRect_, pos) || InRect(lpRect_, pos)) {
@@ -473,7 +480,7 @@ void UIEqualizer::mouseReleaseEvent(QMouseEvent *e)
 void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
 {
     const CurveGeometry g = Geometry();
-    const char *notify = nullptr;
+    std::optional<CurvePointKind> notify;
     switch (capture_) {
     case kBandPoint: {
         if (selected_ < 0)
@@ -497,7 +504,7 @@ void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
         if (release)
             PlaceBand(g, selected_);
         if (changed)
-            notify = "equalizer_eq";
+            notify = CurvePointKind::Band;
         break;
     }
     case kQHandle: {
@@ -511,7 +518,7 @@ void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
         const float q = g.QFromDrag(p.x, bandX);
         if (release || std::fabs(q - b.eqFactor) >= 0.01f) {
             b.eqFactor = q;
-            notify = "equalizer_eq";
+            notify = CurvePointKind::Band;
         }
         break;
     }
@@ -524,10 +531,10 @@ void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
                     selected_, hpFreq_);
         if (hz < lpFreq_ && (release || hz != hpFreq_)) {
             hpFreq_ = hz;
-            notify = "equalizer_hp";
+            notify = CurvePointKind::HighPass;
         }
         if (release)
-            notify = "equalizer_hp";
+            notify = CurvePointKind::HighPass;
         break;
     }
     case kLowPass: {
@@ -539,10 +546,10 @@ void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
                     selected_, hpFreq_);
         if (hz > hpFreq_ && (release || hz != lpFreq_)) {
             lpFreq_ = hz;
-            notify = "equalizer_lp";
+            notify = CurvePointKind::LowPass;
         }
         if (release)
-            notify = "equalizer_lp";
+            notify = CurvePointKind::LowPass;
         break;
     }
     default:
@@ -550,7 +557,7 @@ void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
     }
     LayoutHandles(g);
     if (notify)
-        Send(notify);
+        Send(*notify);
     update();
 }
 

@@ -3,8 +3,8 @@
 // draws the outputs' responses on a log-frequency grid and lets the user drag
 // band points, Q handles and the crossover handles. Drags come back to the
 // window as the notifications "equalizer_eq", "equalizer_hp" and
-// "equalizer_lp" with the selected band's index in wParam; the controller
-// then reads the new values back from here.
+// "equalizer_lp" with the selected band's index in wParam and, as their
+// detail, a CurveEdit that carries the dragged point's new values.
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "curve/curve_edit.h"
 #include "curve/curve_geometry.h"
 #include "model/eq_band.h"
 #include "model/parameter_set.h"
@@ -37,7 +38,7 @@ public:
                    const PerOutput &shown);
     void SetMode(int mode);
 
-    // --- read back by the controller after a notification ---
+    // --- state, for tests and the painting ---
     int BandCount() const { return count_; }
     EqBand Band(int index) const;
     int SelectedBand() const { return selected_; }
@@ -89,7 +90,7 @@ private:
     int HitBand(PixelPoint p) const;
     bool OnQHandle(PixelPoint p) const;
     void Select(int band);
-    void Send(const char *type);
+    void Send(CurvePointKind kind);
     void ApplyDrag(PixelPoint p, bool release);
 
     std::array<EqBand, kMaxBands> bands_{};

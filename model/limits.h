@@ -21,6 +21,13 @@ inline constexpr float kMaxOutputGain = 0.0f;
 inline constexpr float kMaxOutputDelay = 15.0f; // ms
 inline constexpr int kMinMainVolume = -60;    // shown as off
 inline constexpr int kMaxMainVolume = 6;
+// Band gains in dB, 0.1 dB steps. A band may hold down to the curve's floor
+// (it can be dragged there); its slider and typed edits reach -12 dB.
+inline constexpr float kMinBandGain = -18.0f;
+inline constexpr float kMinEditedBandGain = -12.0f;
+inline constexpr float kMaxBandGain = 12.0f;
+inline constexpr int kMinAcc = 0;             // ignition delay; the minimum shows as off
+inline constexpr int kMaxAcc = 60;
 
 // Outputs 0..5 form one half and 6..7 the other; synchronised edits and link
 // partners never cross halves.

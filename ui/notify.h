@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
+#include <any>
 #include <cstdint>
 
 namespace kx {
@@ -31,6 +32,9 @@ struct TNotifyUI {
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
     qint64 dwTimestamp = QDateTime::currentMSecsSinceEpoch();
+    // What a control with richer news than two integers reports (the curve's
+    // CurveEdit); read with std::any_cast, so the receiver gets it typed.
+    std::any detail;
 };
 
 // Receives the notifications of a window, or of one named container of it.

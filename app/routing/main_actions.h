@@ -5,9 +5,10 @@
 // tests implement it with a recorder.
 #include <string>
 
+#include "curve/curve_edit.h"
+
 namespace kx {
 
-enum class CurvePointKind { Band = 0, HighPass = 1, LowPass = 2 };
 
 class MainActions {
 public:
@@ -90,7 +91,7 @@ public:
     virtual void SetChEqEdit(int band) = 0;
     virtual void HighlightBand(int band) = 0;
     virtual void OnEqEnable(int band) = 0;
-    virtual void EqualizerCallback(int index, CurvePointKind kind) = 0;
+    virtual void EqualizerCallback(const CurveEdit &edit) = 0;
     virtual void RefreshCurve() = 0;
     virtual void SetOutputEqReset() = 0;
     virtual void SetOutputBypass() = 0;

@@ -67,14 +67,10 @@ void MainRouter::Notify(const Notification &n)
         OnSetFocus(n, index);
     else if (t == "itemselect")
         OnItemSelect(n);
-    else if (t == "equalizer_eq" || t == "equalizer_hp" || t == "equalizer_lp") {
-        KX_LOG("on DUI_MSGTYPE_EQUALIZERCHANGED index %d\n", n.param);
-        if (n.param >= 0) {
-            const CurvePointKind kind = t == "equalizer_eq"   ? CurvePointKind::Band
-                                        : t == "equalizer_hp" ? CurvePointKind::HighPass
-                                                              : CurvePointKind::LowPass;
-            actions_.EqualizerCallback(n.param, kind);
-        }
+    else if (n.curve) {
+        KX_LOG("on DUI_MSGTYPE_EQUALIZERCHANGED index %d\n", n.curve->band);
+        if (n.curve->band >= 0)
+            actions_.EqualizerCallback(*n.curve);
     } else if (t == "windowsize")
         actions_.RefreshCurve();
 }

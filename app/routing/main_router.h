@@ -6,6 +6,7 @@
 #include "app/routing/main_actions.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kx {
@@ -16,7 +17,7 @@ struct Notification {
     std::string userdata;  // the sender's user data (index of indexed controls)
     bool selected = false; // option state after a "selectchanged"
     int value = 0;         // slider value, combo selection
-    int param = -1;        // curve notifications: the dragged point's index
+    std::optional<CurveEdit> curve;  // the curve's notifications: what was dragged
 };
 
 class MainRouter {

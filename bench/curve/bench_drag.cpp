@@ -32,8 +32,8 @@ public:
     QString GetSkinFile() const override { return "XML_MAIN"; }
     void Notify(kx::TNotifyUI &msg) override
     {
-        if (manager && msg.sType == "equalizer_eq")
-            manager->EqualizerCallback(int(msg.wParam), 0);
+        if (const auto *edit = std::any_cast<kx::CurveEdit>(&msg.detail); manager && edit)
+            manager->EqualizerCallback(*edit);
     }
     kx::EqualizerManager *manager = nullptr;
 

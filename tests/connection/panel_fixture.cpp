@@ -88,7 +88,7 @@ public:
     void SetChEqEdit(int) override {}
     void HighlightBand(int) override {}
     void OnEqEnable(int) override {}
-    void EqualizerCallback(int, CurvePointKind) override {}
+    void EqualizerCallback(const CurveEdit &) override {}
     void RefreshCurve() override {}
     void SetOutputEqReset() override {}
     void SetOutputBypass() override {}

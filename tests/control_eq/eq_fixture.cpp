@@ -19,10 +19,8 @@ using namespace std::chrono_literals;
 
 void EqWnd::Notify(TNotifyUI &msg)
 {
-    const QString &t = msg.sType;
-    if (manager && t.startsWith("equalizer_")) {
-        const int kind = t == "equalizer_eq" ? 0 : t == "equalizer_hp" ? 1 : 2;
-        manager->EqualizerCallback(int(msg.wParam), kind);
+    if (const auto *edit = std::any_cast<CurveEdit>(&msg.detail); manager && edit) {
+        manager->EqualizerCallback(*edit);
         return;
     }
     WindowImplBase::Notify(msg);

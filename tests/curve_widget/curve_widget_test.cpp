@@ -17,6 +17,7 @@ namespace {
 struct Note {
     QString type;
     int index;
+    CurveEdit edit;  // what the notification carries for the controller
 };
 
 class CurveWnd : public WindowImplBase {
@@ -25,8 +26,10 @@ public:
     QString GetSkinFile() const override { return "none"; }
     void Notify(TNotifyUI &msg) override
     {
-        if (msg.sType.startsWith("equalizer_"))
-            notes.push_back({msg.sType, int(msg.wParam)});
+        if (msg.sType.startsWith("equalizer_")) {
+            const auto *edit = std::any_cast<CurveEdit>(&msg.detail);
+            notes.push_back({msg.sType, int(msg.wParam), edit ? *edit : CurveEdit{}});
+        }
     }
     std::vector<Note> notes;
 };
@@ -83,7 +86,10 @@ TEST_F(CurveControl, GeqDragMovesABandOnlyVertically)
     for (const Note &n : wnd.notes) {
         EXPECT_EQ(n.type, "equalizer_eq");
         EXPECT_EQ(n.index, 17);
+        EXPECT_EQ(n.edit.kind, CurvePointKind::Band);
+        EXPECT_EQ(n.edit.band, 17);
     }
+    EXPECT_EQ(wnd.notes.back().edit.point, b);  // the released point, as the curve holds it
     EXPECT_EQ(curve->text(), "17");
     EXPECT_EQ(curve->CaptureState(), UIEqualizer::kNone);
     EXPECT_EQ(curve->cursor().shape(), Qt::PointingHandCursor);
@@ -125,6 +131,8 @@ TEST_F(CurveControl, CrossoverHandlesNeverCross)
     EXPECT_GT(curve->HighPassFreq(), 80);
     ASSERT_FALSE(wnd.notes.empty());
     EXPECT_EQ(wnd.notes.back().type, "equalizer_hp");
+    EXPECT_EQ(wnd.notes.back().edit.kind, CurvePointKind::HighPass);
+    EXPECT_EQ(wnd.notes.back().edit.hz, curve->HighPassFreq());
     EXPECT_EQ(curve->SelectedBand(), -1);
 
     const PixelRect lp = curve->LowPassRect();

@@ -97,7 +97,7 @@ public:
     KX_REC1(SetChEqEdit, int)
     KX_REC1(HighlightBand, int)
     KX_REC1(OnEqEnable, int)
-    void EqualizerCallback(int index, CurvePointKind kind) override { Rec("EqualizerCallback", index, static_cast<int>(kind)); }
+    void EqualizerCallback(const CurveEdit &e) override { Rec("EqualizerCallback", e.band, static_cast<int>(e.kind)); }
     KX_REC0(RefreshCurve)
     KX_REC0(SetOutputEqReset)
     KX_REC0(SetOutputBypass)
@@ -137,7 +137,10 @@ std::vector<std::string> Route(const RouteCase &c, RecordingActions &actions)
     n.name = c.name;
     n.userdata = c.userdata;
     n.selected = c.selected;
-    n.param = c.userdata[0] ? UserDataIndex(c.userdata) : -1;
+    // The curve's notifications come with what was dragged, as the curve builds it.
+    for (CurvePointKind kind : {CurvePointKind::Band, CurvePointKind::HighPass, CurvePointKind::LowPass})
+        if (n.type == CurveNotificationType(kind))
+            n.curve = CurveEdit{kind, c.userdata[0] ? UserDataIndex(c.userdata) : -1, {}, 1000};
     router.Notify(n);
     return actions.calls;
 }
@@ -185,8 +188,8 @@ TEST(MainRouter, DelayStepButtonsNeedASpeakerRole)
     RecordingActions actions;
     actions.role = 7;
     MainRouter router(actions);
-    router.Notify({"click", "btn_delay_down", "", false, 0, -1});
-    router.Notify({"click", "btn_delay_up", "", false, 0, -1});
+    router.Notify({"click", "btn_delay_down", "", false, 0, {}});
+    router.Notify({"click", "btn_delay_up", "", false, 0, {}});
     EXPECT_EQ(actions.calls, (std::vector<std::string>{"StepRoleDelay(0)", "StepRoleDelay(1)"}));
 }
 
@@ -301,7 +304,7 @@ TEST(MainRouter, FocusRing)
     EXPECT_EQ(router.NextInRing("edit_main_volume", true), "eq_gain_0");
     EXPECT_EQ(router.NextInRing("eq_gain_0", false), "edit_main_volume");
 
-    router.Notify({"valuechangedleft", "hp_freq", "", false, 0, -1});
+    router.Notify({"valuechangedleft", "hp_freq", "", false, 0, {}});
     EXPECT_EQ(actions.calls.back(), "FocusControl(edit_ch_delay_7)");
 }
 
@@ -345,9 +348,9 @@ TEST(MainRouter, SpeakerRolePickFollowsTheBridgedPartner)
     RecordingActions actions;
     actions.pairBridged[2] = true;  // outputs 4 and 5
     MainRouter router(actions);
-    router.Notify({"click", "ch_output_btn_4", "4", false, 0, -1});
+    router.Notify({"click", "ch_output_btn_4", "4", false, 0, {}});
     router.MenuClick("output_item_left_front_tweeter");
-    router.Notify({"click", "ch_output_btn_1", "1", false, 0, -1});
+    router.Notify({"click", "ch_output_btn_1", "1", false, 0, {}});
     router.MenuClick("output_item_empty");
     EXPECT_EQ(actions.calls, (std::vector<std::string>{
                                  "OpenOutputMenu(4)",

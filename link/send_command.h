@@ -1,0 +1,14 @@
+#pragma once
+// Sends one command built by the pure builders (link/command_data.h) with
+// the queueing rule of its kind: a queueable write goes to the worker unless
+// `immediately`, everything else is exchanged at once. False when it was
+// not sent (invalid, queue off, link closed) or no reply came.
+#include "link/command_data.h"
+
+namespace kx {
+
+class DeviceLink;
+
+[[nodiscard]] bool SendCommand(DeviceLink &link, const CommandData &command, bool immediately);
+
+} // namespace kx
