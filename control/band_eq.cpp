@@ -4,10 +4,10 @@
 // group and the partner as well.
 #include "control/eq_controls.h"
 
-#include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/eq_values.h"
 #include "model/band_frequencies.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <QAbstractSlider>

@@ -2,10 +2,10 @@
 // Commands are queued on the link (dropped while the queue is off).
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
 #include "control/text_color.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // it is dropped while the queue is off (connecting, scene loads).
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
 #include "link/command_data.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // whatever happens to it.
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
 #include "link/command_data.h"
 #include "link/reply_records.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <QAbstractSlider>

@@ -1,4 +1,4 @@
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <atomic>
 #include <chrono>
