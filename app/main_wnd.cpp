@@ -1,12 +1,12 @@
 #include "app/main_wnd.h"
 
 #include "app/msg_wnd.h"
-#include "app/product.h"
 #include "controls/control_factory.h"
 #include "curve/equalizer_widget.h"
 #include "dialogs/loading_wnd.h"
 #include "dialogs/version_labels.h"
 #include "platform/log/diag_log.h"
+#include "platform/product/product.h"
 #include "platform/qt/single_instance.h"
 #include "platform/watcher/device_watcher.h"
 #include "ui/control_ops.h"
