@@ -1,8 +1,8 @@
 #include "app/device_setup.h"
 
-#include "app/diag_log.h"
 #include "platform/core/device_change.h"
 #include "platform/hid/hidapi_device.h"
+#include "platform/log/diag_log.h"
 #include "sim/full_responder.h"
 #include "sim/sim_amplifier.h"
 

@@ -1,7 +1,7 @@
 // Entry point: command line, log, skin, main window, event loop.
-#include "app/diag_log.h"
 #include "app/main_wnd.h"
 #include "app/startup.h"
+#include "platform/log/diag_log.h"
 #include "platform/qt/close_signals.h"
 #include "platform/qt/settings.h"
 #include "ui/embedded_skin.h"

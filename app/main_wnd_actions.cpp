@@ -2,9 +2,9 @@
 // here, controller operations handed to the EqualizerManager unchanged.
 #include "app/main_wnd.h"
 
-#include "app/diag_log.h"
 #include "dialogs/about_wnd.h"
 #include "dialogs/mem_wr_wnd.h"
+#include "platform/log/diag_log.h"
 #include "ui/language_manager.h"
 
 namespace kx {

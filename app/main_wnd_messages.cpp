@@ -3,11 +3,11 @@
 // window and the display change.
 #include "app/main_wnd.h"
 
-#include "app/diag_log.h"
-#include "app/product.h"
 #include "dialogs/loading_wnd.h"
 #include "link/window_messages.h"
 #include "platform/core/device_change.h"
+#include "platform/log/diag_log.h"
+#include "platform/product/product.h"
 #include "ui/language_manager.h"
 #include "ui/menu_wnd.h"
 #include "ui/messages.h"

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/diag_log.h"
-#include "app/product.h"
+#include "platform/log/diag_log.h"
+#include "platform/product/product.h"
 
 #include <filesystem>
 

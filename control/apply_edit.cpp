@@ -3,10 +3,10 @@
 // the views it marked are shown again from the model.
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
 #include "link/send_command.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 namespace kx {

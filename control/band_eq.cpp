@@ -5,9 +5,9 @@
 // shown.
 #include "control/eq_controls.h"
 
-#include "app/diag_log.h"
 #include "control/edits/band_edits.h"
 #include "control/eq_values.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 // Each handler reads its control, lets the edit decide, sends and shows.
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
 #include "control/edits/channel_edits.h"
 #include "control/text_color.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <algorithm>

@@ -3,12 +3,12 @@
 // it is dropped while the queue is off (connecting, scene loads).
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
 #include "control/edits/channel_edits.h"
 #include "control/edits/edit_group.h"
 #include "link/command_data.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <algorithm>

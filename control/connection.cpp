@@ -7,14 +7,14 @@
 // thread when WM_READ_DONE or WM_DISCONNECT arrives.
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
-#include "app/product.h"
 #include "control/text_color.h"
 #include "curve/response.h"
 #include "link/command_data.h"
 #include "link/reply_records.h"
 #include "link/window_messages.h"
 #include "model/input_sources.h"
+#include "platform/log/diag_log.h"
+#include "platform/product/product.h"
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 

@@ -3,10 +3,10 @@
 // Every change reaches the synchronise group and the partner too.
 #include "control/eq_controls.h"
 
-#include "app/diag_log.h"
 #include "control/edits/crossover_edits.h"
 #include "control/eq_values.h"
 #include "link/command_data.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <QComboBox>

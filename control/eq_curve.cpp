@@ -3,11 +3,11 @@
 // it draws.
 #include "control/eq_controls.h"
 
-#include "app/diag_log.h"
 #include "control/edits/band_edits.h"
 #include "control/edits/crossover_edits.h"
 #include "curve/response.h"
 #include "link/command_data.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <chrono>

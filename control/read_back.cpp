@@ -4,10 +4,10 @@
 // whatever happens to it.
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
 #include "control/edits/reported_values.h"
 #include "link/command_data.h"
 #include "link/reply_records.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // window follows only for the live set's current output.
 #include "control/eq_controls.h"
 
-#include "app/diag_log.h"
 #include "control/edits/reported_values.h"
 #include "link/command_data.h"
 #include "link/reply_records.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "control/equalizer_manager.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 namespace kx {
 

@@ -1,9 +1,9 @@
 #include "dialogs/about_wnd.h"
 
-#include "app/diag_log.h"
-#include "app/product.h"
 #include "dialogs/dialog_setup.h"
 #include "dialogs/version_labels.h"
+#include "platform/log/diag_log.h"
+#include "platform/product/product.h"
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 

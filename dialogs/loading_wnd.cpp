@@ -1,7 +1,7 @@
 #include "dialogs/loading_wnd.h"
 
-#include "app/diag_log.h"
 #include "dialogs/dialog_setup.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 

@@ -1,11 +1,11 @@
 #include "dialogs/mem_wr_wnd.h"
 
-#include "app/diag_log.h"
 #include "dialogs/dialog_setup.h"
 #include "dialogs/number_entry.h"
 #include "link/device_link.h"
 #include "link/reply_records.h"
 #include "link/window_messages.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 namespace kx {

@@ -1,6 +1,6 @@
 #include "dialogs/version_labels.h"
 
-#include "app/product.h"
+#include "platform/product/product.h"
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/diag_log.h"
 #include "link/byte_writer.h"
+#include "platform/log/diag_log.h"
 
 namespace kx {
 

@@ -1,7 +1,7 @@
 #include "link/device_link.h"
 
-#include "app/diag_log.h"
 #include "link/command_data.h"
+#include "platform/log/diag_log.h"
 
 #include <chrono>
 #include <cstring>

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/diag_log.h"
 #include "link/command_data.h"
 #include "link/device_link.h"
 #include "link/send_command.h"
+#include "platform/log/diag_log.h"
 
 namespace kx {
 namespace {

@@ -1,6 +1,6 @@
 #include "link/frame.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "link/frame_parser.h"
 
-#include "app/diag_log.h"
 #include "link/frame.h"
+#include "platform/log/diag_log.h"
 
 namespace kx {
 

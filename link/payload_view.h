@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 namespace kx {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/diag_log.h"
 #include "link/command_data.h"
 #include "link/frame.h"
 #include "link/payload_view.h"
 #include "link/reply_records.h"
 #include "link/window_messages.h"
+#include "platform/log/diag_log.h"
 
 namespace kx {
 namespace {

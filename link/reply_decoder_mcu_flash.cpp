@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/diag_log.h"
 #include "link/command_data.h"
 #include "link/frame.h"
 #include "link/payload_view.h"
 #include "link/reply_decoder.h"
 #include "link/reply_records.h"
 #include "link/window_messages.h"
+#include "platform/log/diag_log.h"
 
 namespace kx {
 
@@ -82,12 +82,12 @@ void ReplyDecoder::flash_ack_process(uint8_t len, const uint8_t *payload)
             // Erased flash reads 0xFF: such a slot has no name.
             if (erased)
                 rec->name.fill(0);
-            KX_LOG("scene_name->index(%d), name -->> ", rec->index);
-            diaglog::SetLineStart(false);
+            diaglog::Line line;
+            line.Add("scene_name->index(%d), name -->> ", rec->index);
             for (uint8_t c : rec->name)
-                KX_LOG("%02x ", c);
-            KX_LOG("\n");
-            diaglog::SetLineStart(true);
+                line.Add("%02x ", c);
+            line.Add("\n");
+            line.Write();
             PostMessage(windows_.main.load(), WM_READ_SENCE_VALUE, flash::SCENE_NAME, 0, std::move(rec));
         }
         break;

@@ -1,6 +1,6 @@
 #include "ui/menu_wnd.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 #include "ui/messages.h"
 #include "ui/resource_manager.h"
 #include "ui/skin_loader.h"

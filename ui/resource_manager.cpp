@@ -1,6 +1,6 @@
 #include "ui/resource_manager.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 #include "ui/display_scale.h"
 
 #include <QXmlStreamReader>

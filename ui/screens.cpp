@@ -1,6 +1,6 @@
 #include "ui/screens.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "ui/skin_loader.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>

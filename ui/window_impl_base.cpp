@@ -1,6 +1,6 @@
 #include "ui/window_impl_base.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 #include "ui/display_scale.h"
 #include "ui/messages.h"
 #include "ui/notifier.h"

@@ -1,8 +1,8 @@
 #include "app/routing/main_router.h"
 
-#include "app/diag_log.h"
 #include "link/device_link.h"
 #include "platform/core/device_change.h"
+#include "platform/log/diag_log.h"
 
 #include <cstdio>
 #include <cstdlib>

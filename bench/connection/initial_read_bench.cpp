@@ -5,8 +5,8 @@
 // its "PC_UI_Status_Init" and "PC_UI_Status_Init done" lines is reported too.
 #include <benchmark/benchmark.h>
 
-#include "app/diag_log.h"
 #include "control/equalizer_manager.h"
+#include "platform/log/diag_log.h"
 #include "sim/full_responder.h"
 #include "sim/sim_amplifier.h"
 

@@ -1,6 +1,6 @@
 #include "platform/qt/close_signals.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

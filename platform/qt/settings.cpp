@@ -1,6 +1,6 @@
 #include "platform/qt/settings.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,7 +1,7 @@
 #include "platform/watcher/device_watcher.h"
 
-#include "app/diag_log.h"
 #include "platform/core/device_change.h"
+#include "platform/log/diag_log.h"
 
 #include <QSocketNotifier>
 

@@ -1,5 +1,5 @@
-#include "app/diag_log.h"
 #include "app/startup.h"
+#include "platform/log/diag_log.h"
 
 #include <QTemporaryDir>
 #include <fstream>

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/diag_log.h"
 #include "link/frame.h"
 #include "link/reply_records.h"
 #include "link/window_messages.h"
+#include "platform/log/diag_log.h"
 #include "tests/catalogue/message_capture.h"
 
 namespace kx {

@@ -1,10 +1,10 @@
 // The device link against the simulated amplifier: exchanges, the queue and
 // its worker, time-outs, closing and unplugging mid-exchange, and concurrent
 // senders.
-#include "app/diag_log.h"
 #include "link/device_link.h"
 #include "link/reply_records.h"
 #include "link/window_messages.h"
+#include "platform/log/diag_log.h"
 #include "sim/basic_responder.h"
 #include "sim/sim_amplifier.h"
 

@@ -1,7 +1,7 @@
 #include "link/frame.h"
 #include "link/frame_parser.h"
 
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <gtest/gtest.h>
 

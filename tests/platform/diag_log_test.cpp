@@ -1,4 +1,4 @@
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,10 @@ protected:
         fs::create_directories(dir_);
         path_ = (dir_ / "save.log").string();
         diaglog::SetConsoleEcho(false);
-        diaglog::SetLineStart(true);
     }
     void TearDown() override
     {
         diaglog::Close();
-        diaglog::SetLineStart(true);
         fs::remove_all(dir_);
     }
     std::string Contents()
@@ -39,6 +37,18 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    // The contents of a log holding one message, without its stamp.
+    std::string Unstamped()
+    {
+        const std::string text = Contents();
+        static const std::regex stamp(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] )");
+        if (text.size() < kStampBytes || !std::regex_match(text.substr(0, kStampBytes), stamp)) {
+            ADD_FAILURE() << "no stamp: " << text;
+            return text;
+        }
+        return text.substr(kStampBytes);
+    }
+    static constexpr size_t kStampBytes = 15;
     fs::path dir_;
     std::string path_;
 };
@@ -47,6 +57,7 @@ TEST_F(DiagLogTest, OffWritesNothingAndReturnsZero)
 {
     EXPECT_FALSE(diaglog::IsOn());
     EXPECT_EQ(KX_LOG("MODEL_ID: %d\n", 92), 0);
+    EXPECT_EQ(diaglog::Line().Add("MODEL_ID: %d\n", 92).Write(), 0);
     EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -66,37 +77,50 @@ TEST_F(DiagLogTest, HeaderLinesCarryTimeStamps)
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 
-TEST_F(DiagLogTest, PiecesWithoutLineStartCarryNoStamp)
+TEST_F(DiagLogTest, LineOfPiecesIsOneStampedMessage)
 {
     ASSERT_TRUE(diaglog::Start(path_));
-    KX_LOG("dump:");
-    diaglog::SetLineStart(false);
-    KX_LOG(" %02X", 0xAA);
-    KX_LOG(" %02X", 0x55);
-    KX_LOG("\n");
-    diaglog::SetLineStart(true);
+    diaglog::Line line;
+    line.Add("dump:");
+    for (int b : {0xAA, 0x55})
+        line.Add(" %02X", b);
+    line.Add("\n");
+    EXPECT_EQ(line.Write(), 12);
+    // Written lines start over, and a plain call after them is stamped as usual.
+    EXPECT_EQ(line.Add("again\n").Write(), 6);
+    KX_LOG("next\n");
     const std::string text = Contents();
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] dump: AA 55\n)"))) << text;
+    const std::regex expected(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] dump: AA 55\n)"
+                              R"(\[\d\d:\d\d:\d\d\.\d\d\d\] again\n)"
+                              R"(\[\d\d:\d\d:\d\d\.\d\d\d\] next\n)");
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 
 TEST_F(DiagLogTest, LongMessageIsCutAtCharacterBoundary)
 {
-    ASSERT_TRUE(diaglog::Start(path_));
-    diaglog::SetLineStart(false);
-    // 1534 ASCII bytes then a two-byte character: it would straddle the limit.
-    std::string text(1534, 'x');
-    text += "\xC3\xA9tail";
-    const int written = KX_LOG("%s", text.c_str());
-    EXPECT_EQ(written, 1534);
-    EXPECT_EQ(Contents(), std::string(1534, 'x'));
+    // 1534 ASCII bytes then a two-byte character: it would straddle the limit,
+    // whether it comes in one call or in the pieces of a line.
+    const std::string head(1534, 'x');
+    const std::string text = head + "\xC3\xA9tail";
+    {
+        ASSERT_TRUE(diaglog::Start(path_));
+        EXPECT_EQ(KX_LOG("%s", text.c_str()), 1534);
+        EXPECT_EQ(Unstamped(), head);
+    }
+    {
+        ASSERT_TRUE(diaglog::Start(path_));
+        diaglog::Line line;
+        line.Add("%s", head.c_str()).Add("\xC3\xA9").Add("tail");
+        EXPECT_EQ(line.Write(), 1534);
+        EXPECT_EQ(Unstamped(), head);
+    }
 }
 
 TEST_F(DiagLogTest, Utf8PassesThroughUnchanged)
 {
     ASSERT_TRUE(diaglog::Start(path_));
-    diaglog::SetLineStart(false);
     KX_LOG("%s\n", "Громкость 音量");
-    EXPECT_EQ(Contents(), "Громкость 音量\n");
+    EXPECT_EQ(Unstamped(), "Громкость 音量\n");
 }
 
 TEST_F(DiagLogTest, UnopenableFileLeavesLogOff)

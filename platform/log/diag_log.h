@@ -3,9 +3,11 @@
 //
 // Off unless Start() was called (start-up does so when "savelog.ini" exists).
 // While off, a call costs one test and one increment. While on, every call
-// writes one piece of text to standard error and to the log file, prefixed
-// with "[hh:mm:ss.mmm] " while the line-start flag is set. All text is UTF-8
-// and is written byte for byte; callers end their lines with "\n".
+// writes one message to standard error and to the log file, prefixed with
+// "[hh:mm:ss.mmm] ". All text is UTF-8 and is written byte for byte; callers
+// end their lines with "\n". A line made of several pieces is put together
+// in a Line and written by one call: the stamp is decided per call, never by
+// state another thread could be changing meanwhile.
 #include <cstdarg>
 #include <string>
 
@@ -28,9 +30,20 @@ bool IsOn();
 int Log(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int LogV(const char *format, va_list args);
 
-// Callers that print one line in several pieces clear this for the pieces.
-void SetLineStart(bool on);
-bool LineStart();
+// One line put together from several pieces (a byte dump, a list) and
+// written by a single call: stamped once, and no other thread's line can
+// land between its pieces.
+class Line {
+public:
+    // printf-style; adds nothing while the log is off.
+    Line &Add(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Writes what was added as one message (cut like any other) and starts
+    // over; returns the number of bytes written (0 when off).
+    int Write();
+
+private:
+    std::string text_;
+};
 
 // The console half; tests switch it off to keep their output readable.
 void SetConsoleEcho(bool on);

@@ -1,4 +1,4 @@
-#include "app/diag_log.h"
+#include "platform/log/diag_log.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +11,6 @@ namespace {
 
 std::mutex g_writeLock;          // one writer at a time
 std::atomic<std::FILE *> g_file{nullptr};
-std::atomic<bool> g_lineStart{true};
 std::atomic<bool> g_consoleEcho{true};
 std::atomic<int> g_callCounter{0};
 
@@ -100,10 +99,8 @@ int LogV(const char *format, va_list args)
     std::FILE *file = g_file.load(std::memory_order_relaxed);
     if (!file)  // closed while we formatted
         return 0;
-    if (g_lineStart.load(std::memory_order_relaxed)) {
-        char stamp[32];
-        WriteBoth(file, stamp, FormatStamp(stamp, sizeof stamp));
-    }
+    char stamp[32];
+    WriteBoth(file, stamp, FormatStamp(stamp, sizeof stamp));
     WriteBoth(file, message, length);
     if (g_callCounter.load(std::memory_order_relaxed) > kFlushEvery) {
         std::fflush(file);
@@ -122,8 +119,34 @@ int Log(const char *format, ...)
     return n;
 }
 
-void SetLineStart(bool on) { g_lineStart = on; }
-bool LineStart() { return g_lineStart; }
+Line &Line::Add(const char *format, ...)
+{
+    // Past the limit the message is cut anyway.
+    if (!IsOn() || text_.size() > static_cast<size_t>(kMaxMessageBytes))
+        return *this;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int wanted = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (wanted > 0) {
+        const size_t old = text_.size();
+        text_.resize(old + static_cast<size_t>(wanted) + 1);
+        std::vsnprintf(text_.data() + old, static_cast<size_t>(wanted) + 1, format, args);
+        text_.resize(old + static_cast<size_t>(wanted));
+    }
+    va_end(args);
+    return *this;
+}
+
+int Line::Write()
+{
+    std::string text;
+    text.swap(text_);
+    return Log("%s", text.c_str());
+}
+
 void SetConsoleEcho(bool on) { g_consoleEcho = on; }
 
 } // namespace diaglog
