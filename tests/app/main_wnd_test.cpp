@@ -1,5 +1,6 @@
 #include "app/main_wnd.h"
 #include "platform/qt/close_signals.h"
+#include "tests/support/wait.h"
 #include "tests/ui/skin_fixture.h"
 #include "ui/language_manager.h"
 
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -31,11 +31,11 @@ protected:
         return o;
     }
 
-    void WriteLan(const char *value)
+    [[nodiscard]] bool WriteLan(const char *value)
     {
         QFile f(dir.filePath("varnel.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[config]\nlan=") + value + "\n");
+        const QByteArray text = QByteArray("[config]\nlan=") + value + "\n";
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
     }
 
     QByteArray SettingsText()
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(MainWnd, ComesUpFixedSizeWithItsPageAndStoredLanguage)
 {
-    WriteLan("2");
+    ASSERT_TRUE(WriteLan("2"));
     CMainWnd w(Options());
     ASSERT_TRUE(w.CreateMainWindow());
     EXPECT_EQ(w.windowTitle(), "KX DSP Audio");
@@ -73,7 +73,7 @@ TEST_F(MainWnd, UnknownStoredLanguageLeavesTheLastOneAndIsNotRewritten)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lan);
         LanguageManager::Instance().Clear();  // one main window per process
-        WriteLan(c.lan);
+        ASSERT_TRUE(WriteLan(c.lan));
         const QByteArray before = SettingsText();
         CMainWnd w(Options());
         ASSERT_TRUE(w.CreateMainWindow());
@@ -84,7 +84,7 @@ TEST_F(MainWnd, UnknownStoredLanguageLeavesTheLastOneAndIsNotRewritten)
 
 TEST_F(MainWnd, LanguageSwitchRetranslatesAndStoresTheChoice)
 {
-    WriteLan("0");
+    ASSERT_TRUE(WriteLan("0"));
     CMainWnd w(Options());
     ASSERT_TRUE(w.CreateMainWindow());
     auto *greeting = w.GetPaintManager().FindControl<QLabel>("greeting");
@@ -98,12 +98,12 @@ TEST_F(MainWnd, LanguageSwitchRetranslatesAndStoresTheChoice)
 
     // The language already in use and stored: nothing is written (a write
     // would drop the hand-written comment).
-    WriteLan("2\n; note");
+    ASSERT_TRUE(WriteLan("2\n; note"));
     const QByteArray before = SettingsText();
     w.ChangeLanguage("RU", "2");
     EXPECT_EQ(SettingsText(), before);
     // ... but the same language with another stored value is stored.
-    WriteLan("5");
+    ASSERT_TRUE(WriteLan("5"));
     w.ChangeLanguage("ru", "2");
     EXPECT_EQ(QSettings(dir.filePath("varnel.ini"), QSettings::IniFormat).value("config/lan").toString(), "2");
 
@@ -123,7 +123,7 @@ TEST_F(MainWnd, SecondInstanceShowsTheTipAndClosesItself)
     second.show();
     EXPECT_TRUE(second.IsSecondInstance());
     EXPECT_EQ(tips, std::vector<QString>{"${mutex_tips}"});
-    QTRY_VERIFY(!second.isVisible());
+    test::WaitFor([&] { return !second.isVisible(); }, "the second instance to close");
     EXPECT_TRUE(first.isVisible());
     EXPECT_FALSE(first.IsSecondInstance());
 
@@ -147,7 +147,7 @@ TEST_F(MainWnd, TerminationSignalClosesLikeTheCloseButton)
     int result = -1;
     QObject::connect(&w, &QDialog::finished, [&](int r) { result = r; });
     std::raise(SIGTERM);
-    QTRY_VERIFY(!w.isVisible());
+    ASSERT_TRUE(test::WaitFor([&] { return !w.isVisible(); }, "the window to close on the signal"));
     EXPECT_EQ(result, 1);  // what the close button gives
     target = nullptr;
 

@@ -1,6 +1,7 @@
 #include "controls/circle_progress.h"
 #include "controls/color_attr.h"
 #include "controls/sbutton.h"
+#include "tests/support/wait.h"
 #include "tests/ui/skin_fixture.h"
 
 #include <QBuffer>
@@ -194,11 +195,16 @@ TEST_F(SButton, HotTextColourLeavesThePaletteAlone)
     b.installEventFilter(&counter);
     b.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::WaitFor([&] { return paints > 0; }, "the first paint"));
+    test::DrainPostedEvents();
     paints = 0;
     b.update();
-    QTest::qWait(200);
-    EXPECT_LE(paints, 1) << "painting the hot text must not ask for another paint";
+    ASSERT_TRUE(test::WaitFor([&] { return paints > 0; }, "the asked-for paint"));
+    // Another paint asked for from inside a paint comes two posted events
+    // later (the deferred update, then its request); give it a few rounds.
+    for (int round = 0; round < 4; ++round)
+        test::DrainPostedEvents();
+    EXPECT_EQ(paints, 1) << "painting the hot text must not ask for another paint";
     EXPECT_FALSE(b.testAttribute(Qt::WA_SetPalette)) << "the palette stays inherited";
     EXPECT_EQ(b.palette().color(QPalette::ButtonText), stockText);
 

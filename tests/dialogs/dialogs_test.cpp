@@ -5,6 +5,7 @@
 #include "sim/full_responder.h"
 #include "sim/sim_amplifier.h"
 #include "tests/dialogs/real_skin.h"
+#include "tests/support/wait.h"
 #include "ui/control_ops.h"
 
 #include <QAbstractButton>
@@ -104,7 +105,8 @@ TEST_F(MemoryWindow, ReadShowsTheAddressStoresItAndShowsTheReply)
 
     // The amplifier's word arrives as a posted reply and is shown and stored.
     data->setText("junk");
-    QTRY_COMPARE(data->text(), QString("0x00000000"));
+    EXPECT_TRUE(test::WaitFor([&] { return data->text() == "0x00000000"; }, "the read word shown"))
+        << data->text().toStdString();
     EXPECT_EQ(Stored("mem_data"), "0");
 }
 
@@ -120,13 +122,17 @@ TEST_F(MemoryWindow, WriteOfTheTopWordStoresMinusOneAndSendsAllOnes)
     EXPECT_EQ(Stored("mem_addr"), "7936");
     EXPECT_EQ(Stored("mem_data"), "-1");
     // Queued for the worker: OP_SET with address then word, both little-endian.
-    QTRY_COMPARE(MemoryCommands("bb").size(), size_t(1));
-    EXPECT_NE(MemoryCommands("bb")[0].find(" bb 00 1f 00 00 ff ff ff ff "), std::string::npos);
+    ASSERT_TRUE(test::WaitFor([&] { return !MemoryCommands("bb").empty(); }, "the queued write on the wire"));
+    const auto sets = MemoryCommands("bb");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_NE(sets[0].find(" bb 00 1f 00 00 ff ff ff ff "), std::string::npos) << sets[0];
 
     // Read back: the amplifier kept the word.
     Find<QLineEdit>(w, "data_edit")->setText("0");
     Click(w, "read_btn");
-    QTRY_COMPARE(Find<QLineEdit>(w, "data_edit")->text(), QString("0xffffffff"));
+    auto *data = Find<QLineEdit>(w, "data_edit");
+    EXPECT_TRUE(test::WaitFor([&] { return data->text() == "0xffffffff"; }, "the written word read back"))
+        << data->text().toStdString();
 }
 
 TEST_F(MemoryWindow, StoredNegativeValuesComeBackAsTheSameWord)
@@ -153,7 +159,9 @@ TEST_F(MemoryWindow, WithoutAmplifierTheTypedValuesAreKeptNormalised)
     Find<QLineEdit>(w, "data_edit")->setText("12ab");
     Click(w, "write_btn");
     Click(w, "read_btn");
-    QTest::qWait(20);
+    // The write was queued (the queue outlives the handle); the worker drops it.
+    test::WaitFor([&] { return link->QueuedCount() == 0; }, "the worker to take the queued write");
+    test::DrainPostedEvents();
     EXPECT_EQ(Find<QLineEdit>(w, "addr_edit")->text(), "0x0000000f");
     EXPECT_EQ(Find<QLineEdit>(w, "data_edit")->text(), "0x0000000c");
     EXPECT_TRUE(MemoryCommands("bb").empty());

@@ -10,6 +10,7 @@
 #include "platform/core/device_change.h"
 #include "sim/sim_amplifier.h"
 #include "tests/dialogs/real_skin.h"
+#include "tests/support/wait.h"
 #include "ui/control_ops.h"
 #include "ui/menu_wnd.h"
 #include "ui/messages.h"
@@ -116,15 +117,25 @@ protected:
     }
 
     // Waits for the first connection to finish; opens the link itself when
-    // the controller has not.
-    static void Connect(CMainWnd &w)
+    // the controller has not. Callers ASSERT_TRUE it.
+    [[nodiscard]] static bool Connect(CMainWnd &w)
     {
         DeviceLink &link = w.Controller().Link();
         if (!link.IsOpen()) {
-            ASSERT_TRUE(link.Open());
+            if (!link.Open()) {
+                ADD_FAILURE() << "the simulated amplifier did not open";
+                return false;
+            }
             link.EnableQueue();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(link.QueueEnabled() && !w.LoadingWindow(), 10000);
+        return Connected(w);
+    }
+
+    [[nodiscard]] static bool Connected(CMainWnd &w)
+    {
+        DeviceLink &link = w.Controller().Link();
+        return test::WaitFor([&] { return link.QueueEnabled() && !w.LoadingWindow(); },
+                             "the connection's read to finish", std::chrono::milliseconds(10000));
     }
 
     template <typename T = QWidget>
@@ -135,11 +146,11 @@ protected:
         return control;
     }
 
-    static void PostMenuClick(CMainWnd &w, const char *item)
+    [[nodiscard]] static bool PostMenuClick(CMainWnd &w, const char *item)
     {
         auto record = std::make_unique<MenuClickRecord>();
         record->szName = QString::fromLatin1(item);
-        ASSERT_TRUE(PostMessage(w.GetHWND(), WM_MENU_CLICK, 0, 0, std::move(record)));
+        return PostMessage(w.GetHWND(), WM_MENU_CLICK, 0, 0, std::move(record));
     }
 
     QByteArray SettingsText() const
@@ -159,7 +170,7 @@ protected:
 TEST_F(MainWindow, ControlInputReachesItsOperation)
 {
     auto w = Make();
-    Connect(*w);
+    ASSERT_TRUE(Connect(*w));
     struct Case {
         const char *what;
         std::function<void(CMainWnd &)> act;
@@ -201,14 +212,23 @@ TEST_F(MainWindow, ControlInputReachesItsOperation)
 TEST_F(MainWindow, ArrowKeysWalkTheEditRingAroundItsEnd)
 {
     auto w = Make();
-    Connect(*w);
+    ASSERT_TRUE(Connect(*w));
     QWidget *hp = Find(*w, "hp_freq");
+    ASSERT_NE(hp, nullptr);
+    const auto focused = [] {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f->objectName().toStdString() : std::string("nothing");
+    };
     hp->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), hp);
+    ASSERT_TRUE(test::WaitFor([&] { return focused() == "hp_freq"; }, "focus on hp_freq")) << focused();
+    // Left from the ring's first edit goes to its last ...
     QTest::keyClick(hp, Qt::Key_Left);
-    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString("edit_ch_delay_7"));
+    ASSERT_TRUE(test::WaitFor([&] { return focused() == "edit_ch_delay_7"; }, "focus on edit_ch_delay_7"))
+        << "focus on " << focused();
+    // ... and Right from there back to the first.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QTRY_COMPARE(QApplication::focusWidget(), hp);
+    EXPECT_TRUE(test::WaitFor([&] { return focused() == "hp_freq"; }, "focus back on hp_freq"))
+        << "focus on " << focused();
 }
 
 TEST_F(MainWindow, PlugNoticesForOurAmplifierOnly)
@@ -240,13 +260,13 @@ TEST_F(MainWindow, PlugNoticesForOurAmplifierOnly)
         record->deviceType = c.deviceType;
         record->path = c.path;
         ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DEVICECHANGE, c.kind, 0, std::move(record)));
-        QTest::qWait(10);
+        test::DrainPostedEvents();
         EXPECT_EQ(w->calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
     }
     // A notice without its record changes nothing either.
     w->calls.clear();
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0));
-    QTest::qWait(10);
+    test::DrainPostedEvents();
     EXPECT_TRUE(w->calls.empty());
 }
 
@@ -263,13 +283,15 @@ TEST_F(MainWindow, DemoAmplifierPlugNoticesCloseTheMessageBoxes)
 
     QTest::keyClick(w.get(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);  // the demo's unplug
     EXPECT_FALSE(w->Device().demo->Plugged());
-    QTRY_COMPARE(w->calls, std::vector<std::string>{"removed"});
-    QTRY_VERIFY(!box.isVisible());
+    test::WaitFor([&] { return !w->calls.empty(); }, "the removal notice");
+    EXPECT_EQ(w->calls, std::vector<std::string>{"removed"});
+    EXPECT_TRUE(test::WaitFor([&] { return !box.isVisible(); }, "the message box to close"));
     EXPECT_TRUE(other->isVisible());
 
     QTest::keyClick(w.get(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(w->Device().demo->Plugged());
-    QTRY_COMPARE(w->calls, (std::vector<std::string>{"removed", "arrived"}));
+    test::WaitFor([&] { return w->calls.size() >= 2; }, "the arrival notice");
+    EXPECT_EQ(w->calls, (std::vector<std::string>{"removed", "arrived"}));
     delete other;
 }
 
@@ -292,20 +314,21 @@ size_t CountOnWire(sim::SimulatedAmplifier &amp, const CommandData &command)
 TEST_F(MainWindow, VolumePollAsksTenTimesAndRestartsAtTen)
 {
     auto w = Make();
-    Connect(*w);
+    ASSERT_TRUE(Connect(*w));
     sim::SimulatedAmplifier &amp = *w->Device().demo;
     amp.Capture().Enable(true);
     amp.Capture().Clear();
 
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_START_VOLUME_POLL, 0, 0));
-    QTRY_VERIFY(w->PollRunning());
+    test::DrainPostedEvents();
+    ASSERT_TRUE(w->PollRunning());
     EXPECT_LE(w->PollCounter(), 10);
     // Ticks beyond the count ask nothing more and stop the timer.
     w->StopVolumePoll();
     for (int i = 0; i < 15; ++i)
         ASSERT_TRUE(PostMessage(w->GetHWND(), WM_TIMER, MainVolumePoll::kTimerId, 0));
-    QTRY_COMPARE(w->PollCounter(), 0);
-    QTest::qWait(20);
+    test::DrainPostedEvents();
+    EXPECT_EQ(w->PollCounter(), 0);
     const size_t first = CountOnWire(amp, cmd::Get_Volume());
     EXPECT_EQ(first, 10u);
     EXPECT_FALSE(w->PollRunning());
@@ -313,15 +336,16 @@ TEST_F(MainWindow, VolumePollAsksTenTimesAndRestartsAtTen)
     // A new source switch starts the count again, timer-driven this time.
     amp.Capture().Clear();
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_START_VOLUME_POLL, 0, 0));
-    QTRY_VERIFY(w->PollRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->PollRunning(), 5000);
+    test::DrainPostedEvents();
+    ASSERT_TRUE(w->PollRunning());
+    ASSERT_TRUE(test::WaitFor([&] { return !w->PollRunning(); }, "the poll to stop by itself"));
     const size_t second = CountOnWire(amp, cmd::Get_Volume());
     // A volume reply may stop the poll early; it never asks more than ten times.
     EXPECT_GE(second, 1u);
     EXPECT_LE(second, 10u);
     // Other timers are not the poll's.
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_TIMER, 4115, 0));
-    QTest::qWait(20);
+    test::DrainPostedEvents();
     EXPECT_EQ(CountOnWire(amp, cmd::Get_Volume()), second);
 }
 
@@ -334,10 +358,11 @@ TEST_F(MainWindow, DeviceItemsOfTheMenusNeedAnAmplifier)
     for (bool plugged : {false, true}) {
         SCOPED_TRACE(plugged ? "connected" : "no amplifier");
         auto w = Make(plugged);
-        if (plugged)
-            Connect(*w);
-        else
-            QTest::qWait(20);
+        if (plugged) {
+            ASSERT_TRUE(Connect(*w));
+        } else {
+            test::DrainPostedEvents();  // whatever the start-up posted
+        }
         ASSERT_EQ(w->Controller().Link().IsOpen(), plugged);
         for (const char *button : {"btn_option", "btn_scene"}) {
             QTest::mouseClick(Find<QAbstractButton>(*w, button), Qt::LeftButton);
@@ -376,7 +401,7 @@ TEST_F(MainWindow, MenusOpenUnderTheirButtonOneAtATime)
     auto *option = Find<QAbstractButton>(*w, "btn_option");
     QTest::mouseClick(option, Qt::LeftButton);
     QPointer<QMenu> first = w->OpenMenu()->GetMenu();
-    QTRY_VERIFY(first->isVisible());
+    ASSERT_TRUE(test::WaitFor([&] { return first && first->isVisible(); }, "the option menu to show"));
     // Right corner of the menu at the button's lower right corner.
     const QPoint corner = option->mapToGlobal(QPoint(option->width(), option->height()));
     EXPECT_NEAR(first->geometry().right() + 1, corner.x(), 2);
@@ -386,7 +411,7 @@ TEST_F(MainWindow, MenusOpenUnderTheirButtonOneAtATime)
     QTest::mouseClick(output, Qt::LeftButton);
     EXPECT_TRUE(first.isNull());  // the previous menu is gone
     QMenu *menu = w->OpenMenu()->GetMenu();
-    QTRY_VERIFY(menu->isVisible());
+    ASSERT_TRUE(test::WaitFor([&] { return menu->isVisible(); }, "the output menu to show"));
     const QPoint left = output->mapToGlobal(QPoint(0, output->height()));
     EXPECT_NEAR(menu->geometry().left(), left.x(), 2);
     EXPECT_NEAR(menu->geometry().top(), left.y(), 2);
@@ -402,7 +427,8 @@ TEST_F(MainWindow, MenusOpenUnderTheirButtonOneAtATime)
         }
     ASSERT_NE(role, nullptr);
     role->trigger();
-    QTRY_COMPARE(w->calls, std::vector<std::string>{"SetOutputValue 2 " + role->objectName().toStdString()});
+    test::WaitFor([&] { return !w->calls.empty(); }, "the role's operation");
+    EXPECT_EQ(w->calls, std::vector<std::string>{"SetOutputValue 2 " + role->objectName().toStdString()});
 }
 
 TEST_F(MainWindow, LanguageMenuSwitchesStoresAndRelabels)
@@ -418,12 +444,13 @@ TEST_F(MainWindow, LanguageMenuSwitchesStoresAndRelabels)
     EXPECT_EQ(soft->property("text").toString(), "Software v6.7.94");
 
     const QByteArray before = SettingsText();
-    PostMenuClick(*w, "option_item_language_en");
-    QTest::qWait(20);
+    ASSERT_TRUE(PostMenuClick(*w, "option_item_language_en"));
+    test::DrainPostedEvents();
     EXPECT_EQ(SettingsText(), before);
 
-    PostMenuClick(*w, "option_item_language_ru");
-    QTRY_COMPARE(LanguageManager::Instance().CurrentLanguage(), QString("ru"));
+    ASSERT_TRUE(PostMenuClick(*w, "option_item_language_ru"));
+    EXPECT_TRUE(test::WaitFor([] { return LanguageManager::Instance().CurrentLanguage() == "ru"; }, "Russian"))
+        << LanguageManager::Instance().CurrentLanguage().toStdString();
     EXPECT_EQ(QSettings(dir.filePath("varnel.ini"), QSettings::IniFormat).value("config/lan").toString(), "2");
     EXPECT_EQ(soft->property("text").toString(), Tr("${soft_version}") + " v6.7.94");
     EXPECT_NE(Tr("${soft_version}"), "Software");
@@ -432,17 +459,19 @@ TEST_F(MainWindow, LanguageMenuSwitchesStoresAndRelabels)
     EXPECT_TRUE(inner->isVisibleTo(w.get()));
 
     // The toggle item goes to Chinese from anything but Chinese, then back to English.
-    PostMenuClick(*w, "option_item_language");
-    QTRY_COMPARE(LanguageManager::Instance().CurrentLanguage(), QString("cn_zh"));
-    PostMenuClick(*w, "option_item_language");
-    QTRY_COMPARE(LanguageManager::Instance().CurrentLanguage(), QString("en"));
+    ASSERT_TRUE(PostMenuClick(*w, "option_item_language"));
+    EXPECT_TRUE(test::WaitFor([] { return LanguageManager::Instance().CurrentLanguage() == "cn_zh"; }, "Chinese"))
+        << LanguageManager::Instance().CurrentLanguage().toStdString();
+    ASSERT_TRUE(PostMenuClick(*w, "option_item_language"));
+    EXPECT_TRUE(test::WaitFor([] { return LanguageManager::Instance().CurrentLanguage() == "en"; }, "English"))
+        << LanguageManager::Instance().CurrentLanguage().toStdString();
     EXPECT_EQ(QSettings(dir.filePath("varnel.ini"), QSettings::IniFormat).value("config/lan").toString(), "0");
 }
 
 TEST_F(MainWindow, BusyWindowShowsReadProgressUntilHidden)
 {
     auto w = Make();
-    Connect(*w);
+    ASSERT_TRUE(Connect(*w));
     QString text;
     int value = -1, maximum = -1;
     bool shownModal = false;
@@ -460,7 +489,8 @@ TEST_F(MainWindow, BusyWindowShowsReadProgressUntilHidden)
         }
         PostMessage(w->GetHWND(), WM_HIDE_LOADING, 0, 0);
     });
-    QTRY_VERIFY(value != -1 && !w->LoadingWindow());
+    ASSERT_TRUE(test::WaitFor([&] { return value != -1 && !w->LoadingWindow(); },
+                              "the busy window to be looked at and hidden"));
     EXPECT_TRUE(shownModal);
     EXPECT_TRUE(text.endsWith("12 / 96")) << text.toStdString();
     EXPECT_EQ(value, 12);
@@ -483,13 +513,14 @@ TEST_F(MainWindow, DebugButtonOnlyWithItsMarkerFile)
 TEST_F(MainWindow, DeviceMessagesShowTheirTips)
 {
     auto w = Make();
-    Connect(*w);
+    ASSERT_TRUE(Connect(*w));
     tips.clear();
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_CONNECT_FAIL, 0, 0));
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DEVICE_REBOOT, 0, 0));
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DSP_FW_NEWER, 0, 0));
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_HANDSHAKE_REFUSED, 0, 0));
-    QTRY_COMPARE(tips.size(), size_t(4));
+    test::DrainPostedEvents();
+    ASSERT_EQ(tips.size(), 4u);
     EXPECT_EQ(tips[3], "${device_status_unnormal}");
     EXPECT_EQ(tips[0], "${device_connect_fail}");
     EXPECT_EQ(tips[1], "${device_reboot}");
@@ -503,7 +534,7 @@ TEST_F(MainWindow, DeviceMessagesShowTheirTips)
 TEST_F(MainWindow, EqualiserQuestionsAskTheUserAndOnlyYesChangesTheMode)
 {
     auto w = Make();
-    Connect(*w);
+    ASSERT_TRUE(Connect(*w));
     auto *modeButton = Find<QAbstractButton>(*w, "btn_arg_eq");
     ASSERT_NE(modeButton, nullptr);
     const bool peqBefore = w->Controller().PeqMode();
@@ -522,37 +553,37 @@ TEST_F(MainWindow, EqualiserQuestionsAskTheUserAndOnlyYesChangesTheMode)
 TEST_F(MainWindow, ReadMessagesOfAnEarlierConnectionLeaveTheCurrentOneAlone)
 {
     auto w = Make();
-    Connect(*w);
+    ASSERT_TRUE(Connect(*w));
     DeviceLink &link = w->Controller().Link();
     ASSERT_TRUE(link.IsOpen());
 
     // Reconnect: the first connection's read messages may still be queued.
     w->Controller().DisconnectDevice();
     w->Controller().ConnectDevice(false);
-    QTRY_VERIFY_WITH_TIMEOUT(link.QueueEnabled() && !w->LoadingWindow(), 10000);
+    ASSERT_TRUE(Connected(*w));
     uintptr_t current = 0;
     while (!w->Controller().IsCurrentRead(current))
         ++current;
 
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DISCONNECT, current - 1, 0));
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_READ_DONE, current - 1, 0));
-    QTest::qWait(50);
+    test::DrainPostedEvents();
     EXPECT_TRUE(link.IsOpen());
     EXPECT_TRUE(link.QueueEnabled());
 
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DISCONNECT, current, 0));
-    QTRY_VERIFY(!link.IsOpen());
+    EXPECT_TRUE(test::WaitFor([&] { return !link.IsOpen(); }, "the current connection to close"));
 }
 
 TEST_F(MainWindow, DisplayChangeRestartsOnceTheLockIsFree)
 {
     auto w = Make();
-    Connect(*w);
+    ASSERT_TRUE(Connect(*w));
     QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     emit screen->geometryChanged(QRect(0, 0, 1024, 768));
     emit screen->geometryChanged(QRect(0, 0, 1280, 800));  // one restart only
-    QTRY_VERIFY(!w->isVisible());
+    ASSERT_TRUE(test::WaitFor([&] { return !w->isVisible(); }, "the window to close for the restart"));
     ASSERT_EQ(restarts.size(), 1u);
     EXPECT_EQ(restarts[0], QStringList{"--demo"});
     // The new copy must not find this one still holding the single-instance lock.

@@ -1,3 +1,4 @@
+#include "tests/support/wait.h"
 #include "tests/ui/skin_fixture.h"
 #include "tests/ui/test_window.h"
 #include "ui/language_manager.h"
@@ -37,7 +38,9 @@ TEST_F(Menu, ClickPostsTheItemRecordToTheOwner)
     QTest::mouseClick(menu.GetMenu(), Qt::LeftButton, {}, menu.GetMenu()->actionGeometry(about).center());
     EXPECT_FALSE(menu.GetMenu()->isVisible());
 
-    QTRY_COMPARE(owner.messages.size(), size_t(1));
+    ASSERT_TRUE(test::WaitFor([&] { return !owner.messages.empty(); }, "the owner's menu message"));
+    test::DrainPostedEvents();
+    ASSERT_EQ(owner.messages.size(), 1u);
     const auto &m = owner.messages.front();
     EXPECT_EQ(m.id, WM_MENU_CLICK);
     EXPECT_EQ(m.lParam, reinterpret_cast<intptr_t>(about));
@@ -59,7 +62,9 @@ TEST_F(Menu, ItemsCanBeHiddenAndDisabledByName)
     EXPECT_FALSE(menu.FindItem("item_hidden")->isVisible());
     EXPECT_FALSE(menu.FindItem("item_about")->isEnabled());
     menu.FindItem("item_lan_ru")->trigger();
-    QTRY_COMPARE(owner.messages.size(), size_t(1));
+    ASSERT_TRUE(test::WaitFor([&] { return !owner.messages.empty(); }, "the owner's menu message"));
+    test::DrainPostedEvents();
+    ASSERT_EQ(owner.messages.size(), 1u);
     auto *rec = dynamic_cast<MenuClickRecord *>(owner.messages.front().record.get());
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->szUserData, "2");

@@ -1,5 +1,6 @@
 #include "controls/circle_progress.h"
 #include "controls/sbutton.h"
+#include "tests/support/wait.h"
 #include "tests/ui/skin_fixture.h"
 #include "tests/ui/test_window.h"
 #include "ui/control_ops.h"
@@ -34,7 +35,8 @@ protected:
         ASSERT_TRUE(LanguageManager::Instance().AddLanguage("lan/lan_en.xml", "en"));
     }
 
-    // Creates, shows and activates the window so keys and focus reach it.
+    // Creates, shows and activates the window so keys and focus reach it;
+    // callers wrap it in ASSERT_NO_FATAL_FAILURE.
     void Open(TestWnd &w)
     {
         ASSERT_TRUE(w.Create(nullptr, "test"));
@@ -86,7 +88,7 @@ TEST_F(Toolkit, LayoutBuildsOurCustomControlsAndDropsUnknownOnes)
 TEST_F(Toolkit, UserActionsRaiseTheirNotifications)
 {
     TestWnd w;
-    Open(w);
+    ASSERT_NO_FATAL_FAILURE(Open(w));
     auto *slider = Find<QSlider>(w, "slider");
     auto *edit = Find<QLineEdit>(w, "edit");
     auto *combo = Find<QComboBox>(w, "combo");
@@ -151,7 +153,7 @@ TEST_F(Toolkit, UserActionsRaiseTheirNotifications)
 TEST_F(Toolkit, ArrowsInAnEditLeaveTheCaretAndTheTextAlone)
 {
     TestWnd w;
-    Open(w);
+    ASSERT_NO_FATAL_FAILURE(Open(w));
     auto *edit = Find<QLineEdit>(w, "edit");
     edit->setFocus();
     edit->setCursorPosition(1);
@@ -164,7 +166,7 @@ TEST_F(Toolkit, ArrowsInAnEditLeaveTheCaretAndTheTextAlone)
 TEST_F(Toolkit, FocusMovesRaiseKillAndSetFocus)
 {
     TestWnd w;
-    Open(w);
+    ASSERT_NO_FATAL_FAILURE(Open(w));
     Find<QLineEdit>(w, "edit")->setFocus();
     w.seen.clear();
     Find<QLineEdit>(w, "edit2")->setFocus();
@@ -174,7 +176,7 @@ TEST_F(Toolkit, FocusMovesRaiseKillAndSetFocus)
 TEST_F(Toolkit, ValuesSetFromCodeRaiseNothing)
 {
     TestWnd w;
-    Open(w);
+    ASSERT_NO_FATAL_FAILURE(Open(w));
     SetSelected(Find<QWidget>(w, "opt_b"), true);
     SetSelected(Find<QWidget>(w, "ch_enable_3"), false);
     SetValue(Find<QWidget>(w, "slider"), 30);
@@ -224,7 +226,8 @@ TEST_F(Toolkit, PostedMessageFromAnotherThreadArrivesWithItsRecord)
             EXPECT_TRUE(PostMessage(h, 1234, uintptr_t(i), -7, std::make_unique<ValueRecord<int>>(40 + i)));
     });
     worker.join();
-    QTRY_COMPARE(w.messages.size(), size_t(3));
+    test::DrainPostedEvents();  // all three were posted before the join
+    ASSERT_EQ(w.messages.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         const auto &m = w.messages[size_t(i)];
         EXPECT_EQ(m.id, 1234u);
@@ -252,7 +255,7 @@ TEST_F(Toolkit, MessagesToAClosedWindowAreDropped)
 TEST_F(Toolkit, ListRowsMadeInCodeReportOnceAttached)
 {
     TestWnd w;
-    Open(w);
+    ASSERT_NO_FATAL_FAILURE(Open(w));
     auto *list = new QListWidget(&w);
     list->setObjectName("scene_list");
     list->resize(200, 100);
@@ -286,7 +289,7 @@ TEST_F(Toolkit, TimerReachesTheMessageHook)
     TestWnd w;
     ASSERT_TRUE(w.Create(nullptr, "test"));
     ASSERT_TRUE(w.SetTimer(4114, 5));
-    QTRY_VERIFY(!w.messages.empty());
+    ASSERT_TRUE(test::WaitFor([&] { return !w.messages.empty(); }, "a timer message"));
     w.KillTimer(4114);
     EXPECT_EQ(w.messages.front().id, WM_TIMER);
     EXPECT_EQ(w.messages.front().wParam, 4114u);
@@ -303,7 +306,7 @@ TEST_F(Toolkit, VirtualWindowReceivesItsContainersNotifications)
         }
     } page;
     TestWnd w("XML_MAIN");
-    Open(w);
+    ASSERT_NO_FATAL_FAILURE(Open(w));
     ASSERT_NE(w.LoadInto(w.GetPaintManager().FindControl("channel_settings"), "xml/channel_settings_mixer.xml"),
               nullptr);
     w.AddVirtualWnd("mainpage", &page);
