@@ -277,6 +277,11 @@ bool DeviceLink::WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const
         KX_LOG("Write HidDeviceObject = %p errot = %s\n", handle, device_->ErrorText().c_str());
         return false;
     }
+    if (static_cast<size_t>(written) != report.size()) {
+        // Part of a report is no command: the amplifier answers nothing to wait for.
+        KX_LOG("Write HidDeviceObject = %p short write: %d of %zu bytes\n", handle, written, report.size());
+        return false;
+    }
     KX_LOG("write data ok! HidDeviceObject = %p\n", handle);
     return true;
 }

@@ -418,6 +418,29 @@ TEST_F(DeviceLinkTest, UnplugDuringAnExchangeFailsItAndReopeningRecovers)
     EXPECT_EQ(sink.Frames().back()[0], CMD_MCU);
 }
 
+TEST_F(DeviceLinkTest, AShortWriteFailsTheExchangeWithoutWaitingForAReply)
+{
+    MakeLink(1);   // a reply wait would last the full 10000 ms
+    ASSERT_TRUE(link->Open());
+    Fault([](sim::SimFaults &f) { f.shortWrites = 2; });
+    LogFile log;
+    const uint8_t hello = 1;
+    const auto start = Clock::now();
+    EXPECT_FALSE(link->SendCtrlCommand(CMD_MCU, 31, OP_SET, &hello, 1, true, 0));
+    EXPECT_FALSE(QueryVolume());
+    EXPECT_LT(Clock::now() - start, milliseconds(2000));
+    EXPECT_FALSE(responder->PanelConnected());
+    // The link stays usable: the next exchange is answered.
+    EXPECT_TRUE(QueryVolume());
+    EXPECT_TRUE(link->IsOpen());
+    const std::string text = log.Text();
+    size_t shortWrites = 0;
+    for (size_t at = text.find("short write: 32 of 65 bytes\n"); at != std::string::npos;
+         at = text.find("short write: 32 of 65 bytes\n", at + 1))
+        ++shortWrites;
+    EXPECT_EQ(shortWrites, 2u) << text;
+}
+
 TEST_F(DeviceLinkTest, GoodbyeIsWrittenWithoutWaitingForAReply)
 {
     MakeLink();
