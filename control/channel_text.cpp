@@ -48,13 +48,21 @@ namespace {
 
 int DistanceMax(DelayUnit unit) { return unit == DelayUnit::Cm ? kMaxDelayCm : kMaxDelayIn; }
 
+// Saturated at the int range, NaN as 0: converting a float outside the range is undefined.
+int SaturatedInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 } // namespace
 
 int DelayDistance(float ms, DelayUnit unit)
 {
     if (unit == DelayUnit::Ms)
-        return static_cast<int>(ms);
-    return static_cast<int>(std::roundf(ms * static_cast<float>(DistanceMax(unit)) / kMaxDelayMs));
+        return SaturatedInt(std::trunc(ms));
+    return SaturatedInt(std::roundf(ms * static_cast<float>(DistanceMax(unit)) / kMaxDelayMs));
 }
 
 float QuantiseDelay(float ms, DelayUnit unit)

@@ -32,6 +32,7 @@ std::string GainText(int tenths, int offAt = kGainSliderMin);
 std::string MainVolumeText(int db);
 
 // Whole distance the delay shows as (cm, in: rounded); not used for ms.
+// Saturated at the int range; NaN gives 0.
 int DelayDistance(float ms, DelayUnit unit);
 // A delay made showable in the unit: ms clamped to 0..15, distances to
 // their whole number and back.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace kx {
 
@@ -29,9 +30,12 @@ void KeepInside(int &lo, int &hi, int low, int high)
 
 int CurveGeometry::FreqToX(double hz) const
 {
-    // A frequency of 0 or less has no place on a log axis: far left.
-    const double f = std::max(hz, 1e-3);
-    return plot_.left + static_cast<int>(plot_.Width() * (std::log10(f) - kLogLow) / kLogSpan);
+    // A frequency of 0 or less has no place on a log axis: far left, and so
+    // is NaN. Saturated at the int range: an infinity must not reach a cast.
+    const double f = std::isnan(hz) ? 1e-3 : std::max(hz, 1e-3);
+    const double x = plot_.left + std::trunc(plot_.Width() * (std::log10(f) - kLogLow) / kLogSpan);
+    constexpr double kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(x, kLowest, kHighest));
 }
 
 int CurveGeometry::XToFreq(int x) const

@@ -39,7 +39,8 @@ public:
     // n x scale / 100, in integers.
     int Scaled(int n) const { return n * scale_ / 100; }
 
-    // Truncated toward zero; frequencies below 20 Hz fall left of the plot.
+    // Truncated toward zero; frequencies below 20 Hz fall left of the plot,
+    // NaN as far left as 0 Hz; saturated at the int range.
     int FreqToX(double hz) const;
     int XToFreq(int x) const;
     int ZeroY() const { return plot_.top + plot_.Height() * 12 / 30; }

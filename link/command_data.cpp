@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "link/byte_writer.h"
 #include "platform/log/diag_log.h"
@@ -12,6 +13,14 @@ namespace kx {
 long ScaleDecimal(double value, long scale)
 {
     const double scaled = value * static_cast<double>(scale);
+    // Saturated at the long range, NaN sent as 0: the builders are the last line before the wire.
+    constexpr double kEdge = -static_cast<double>(std::numeric_limits<long>::min());  // 2^63, exact
+    if (std::isnan(scaled))
+        return 0;
+    if (scaled >= kEdge)
+        return std::numeric_limits<long>::max();
+    if (scaled < -kEdge)
+        return std::numeric_limits<long>::min();
     const double nearest = std::nearbyint(scaled);
     if (std::fabs(scaled - nearest) <= 1e-6 * std::max(1.0, std::fabs(scaled)))
         return static_cast<long>(nearest);

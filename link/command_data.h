@@ -75,6 +75,7 @@ struct ChannelPair {
 // to the nearest integer when it lies within float precision of it (a
 // relative 1e-6, about eight float ulps), and only then truncated toward
 // zero; any value the user can actually see keeps its decimal digits.
+// Infinities and values beyond the long range saturate; NaN gives 0.
 [[nodiscard]] long ScaleDecimal(double value, long scale);
 
 namespace cmd {

@@ -3,6 +3,7 @@
 #include "link/command_data.h"
 #include "platform/log/diag_log.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <pthread.h>
@@ -61,6 +62,18 @@ std::string ToUtf8(const std::wstring &text)
     return out;
 }
 
+// The transitions of LinkState (device_link.h); Transit refuses any other at compile time.
+constexpr bool Allowed(LinkState from, LinkState to)
+{
+    switch (from) {
+    case LinkState::Closed: return to == LinkState::Opening;
+    case LinkState::Opening: return to == LinkState::Open || to == LinkState::Closed || to == LinkState::Closing;
+    case LinkState::Open: return to == LinkState::Closing;
+    case LinkState::Closing: return to == LinkState::Closed;
+    }
+    return false;
+}
+
 void LogCommand(const char *prefix, const CommandRecord &record)
 {
     if (!diaglog::IsOn())
@@ -72,6 +85,17 @@ void LogCommand(const char *prefix, const CommandRecord &record)
 
 } // namespace
 
+const char *LinkStateName(LinkState state)
+{
+    switch (state) {
+    case LinkState::Closed: return "closed";
+    case LinkState::Opening: return "opening";
+    case LinkState::Open: return "open";
+    case LinkState::Closing: return "closing";
+    }
+    return "?";
+}
+
 DeviceLink::DeviceLink(LinkOptions options) : options_(std::move(options)), parser_(&decoder_)
 {
     worker_ = std::thread([this] { WorkerLoop(); });
@@ -81,14 +105,38 @@ DeviceLink::DeviceLink(LinkOptions options) : options_(std::move(options)), pars
 DeviceLink::~DeviceLink()
 {
     workerRunning_.store(false);
-    closers_.fetch_add(1);   // an exchange in flight ends at its next read slice
+    (void)RequestClose();   // an exchange in flight ends at its next read slice
     queue_.WakeAll();
     exchange_.WakeWaiters();
     if (worker_.joinable())
         worker_.join();
-    closers_.fetch_sub(1);
-    if (open_.load())
-        CloseHIDDevice(false);
+    CloseHIDDevice(false);
+}
+
+template <LinkState From, LinkState To>
+bool DeviceLink::Transit()
+{
+    static_assert(Allowed(From, To), "not a transition of LinkState");
+    LinkState expected = From;
+    return lifecycle_.compare_exchange_strong(expected, To);
+}
+
+bool DeviceLink::RequestClose()
+{
+    for (;;) {
+        switch (lifecycle_.load()) {
+        case LinkState::Closed: return false;
+        case LinkState::Closing: return true;   // already asked: finished by whoever holds the lock next
+        case LinkState::Open:
+            if (Transit<LinkState::Open, LinkState::Closing>())
+                return true;
+            break;
+        case LinkState::Opening:
+            if (Transit<LinkState::Opening, LinkState::Closing>())
+                return true;
+            break;
+        }
+    }
 }
 
 int DeviceLink::Effective(int timeoutMs) const
@@ -111,28 +159,40 @@ bool DeviceLink::Open()
     if (exchange_.Acquire(milliseconds(Effective(kReplyTimeoutMs)), kNoGiveUp) != ExchangeLock::Result::Acquired)
         return false;
     ExchangeGuard guard(exchange_);
-    if (open_.load())
-        CloseLocked(false);
+    // An open handle is closed first, and so is one whose close is pending.
+    (void)RequestClose();
+    CloseLocked(false);
+    if (!Transit<LinkState::Closed, LinkState::Opening>()) {
+        // Only Open leaves Closed, and it holds the lock: nothing else can be here.
+        KX_LOG("link %s, not closed, when opening\n", LinkStateName(lifecycle_.load()));
+        assert(false && "Open found the link neither closed nor closable");
+        return false;
+    }
+    // A close asked meanwhile turned Opening into Closing: nothing was opened for it to close.
+    auto failed = [this](HidOpenError error) {
+        lastOpenError_.store(error);
+        if (!Transit<LinkState::Opening, LinkState::Closed>())
+            (void)Transit<LinkState::Closing, LinkState::Closed>();
+        return false;
+    };
 
     std::unique_ptr<HidDevice> device = options_.deviceFactory ? options_.deviceFactory() : nullptr;
     if (!device) {
         KX_LOG("unable to open device\n");
-        lastOpenError_.store(HidOpenError::NotFound);
-        return false;
+        return failed(HidOpenError::NotFound);
     }
     if (!device->Open(kAmplifierVendorId, kAmplifierProductId)) {
         const HidOpenError error = device->OpenError();
-        lastOpenError_.store(error);
         if (error == HidOpenError::InitFailed) {
             KX_LOG("hid_init failed: %s\n", device->ErrorText().c_str());
-            return false;
+            return failed(error);
         }
         KX_LOG("unable to open device\n");
         KX_LOG("hid error: %s\n", device->ErrorText().c_str());
         if (error == HidOpenError::NoPermission)
             KX_LOG("the amplifier is plugged in but its hidraw node cannot be opened: permission denied "
                    "(install the udev rule)\n");
-        return false;
+        return failed(error);
     }
 
     int failures = 0;
@@ -170,46 +230,46 @@ bool DeviceLink::Open()
     if (failures >= 3) {
         KX_LOG("read HID info error, unable open device correctly\n");
         device->Close();   // the handle we got is not kept, so it must not leak
-        lastOpenError_.store(HidOpenError::DescriptorsFailed);
-        return false;
+        return failed(HidOpenError::DescriptorsFailed);
     }
     if (!device->SetNonBlocking(true))
         KX_LOG("hid_set_nonblocking failed: %s\n", device->ErrorText().c_str());
 
     device_ = std::move(device);
-    writeBusy_.store(0);
     lastOpenError_.store(HidOpenError::None);
-    open_.store(true);
+    // When a close was asked meanwhile the link stays Closing: that closer,
+    // waiting for the lock, closes this handle next.
+    (void)Transit<LinkState::Opening, LinkState::Open>();
     return true;
 }
 
 void DeviceLink::CloseHIDDevice(bool sayGoodbye)
 {
-    if (!open_.load())
+    if (!RequestClose())
         return;
-    closers_.fetch_add(1);
     exchange_.WakeWaiters();
-    const ExchangeLock::Result got = exchange_.Acquire(milliseconds(Effective(kReplyTimeoutMs)), kNoGiveUp);
-    closers_.fetch_sub(1);
-    if (got != ExchangeLock::Result::Acquired)
+    if (exchange_.Acquire(milliseconds(Effective(kReplyTimeoutMs)), kNoGiveUp) != ExchangeLock::Result::Acquired)
         return;
     ExchangeGuard guard(exchange_);
+    // Only a close still pending is left to do: an Open that got the lock
+    // first has done it already, and the link may be a newer connection now.
     CloseLocked(sayGoodbye);
 }
 
 void DeviceLink::CloseLocked(bool sayGoodbye)
 {
-    if (!open_.load())
+    if (lifecycle_.load() != LinkState::Closing)
         return;
     if (sayGoodbye) {
         const CommandData goodbye = cmd::PC_Connect(0);   // no reply is read
-        (void)WriteLocked(goodbye.type, goodbye.subcmd, goodbye.optype, goodbye.data.data(), goodbye.length);
+        (void)WriteLocked(goodbye.type, goodbye.subcmd, goodbye.optype, goodbye.data.data(), goodbye.length, true);
     }
-    open_.store(false);
+    if (device_) {
+        device_->Close();
+        device_.reset();
+    }
+    (void)Transit<LinkState::Closing, LinkState::Closed>();
     exchange_.WakeWaiters();
-    device_->Close();
-    device_.reset();
-    writeBusy_.store(0);
     KX_LOG("CloseHIDDevice!\n");
 }
 
@@ -230,13 +290,13 @@ ExchangeLock::Result DeviceLink::AcquireExchange(int readMs)
     // The write itself is bounded by the device; a little margin covers it.
     const milliseconds holdFor(readMs + kReadSliceMs + 100);
     return exchange_.Acquire(holdFor, milliseconds(Effective(kWriteWaitMs)),
-                             [this] { return !open_.load() || closers_.load() > 0; });
+                             [this] { return lifecycle_.load() != LinkState::Open; });
 }
 
 bool DeviceLink::Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n, int timeoutMs)
 {
     KX_LOG("SendCtrlCommand timestart = %ld\n", TickMs());
-    if (!open_.load())
+    if (lifecycle_.load() != LinkState::Open)
         return false;
     switch (AcquireExchange(timeoutMs > 0 ? Effective(timeoutMs) : 0)) {
     case ExchangeLock::Result::Acquired: break;
@@ -251,7 +311,8 @@ bool DeviceLink::Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const ui
     return ReadLocked(timeoutMs);
 }
 
-bool DeviceLink::WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n)
+bool DeviceLink::WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
+                             bool goodbye)
 {
     KX_LOG("SendCtrlCommand Cmd:0x%02x, subcmd:0x%02x, optype:0x%02x, len:0x%02x\n", type, subcmd, optype,
            static_cast<unsigned>(n));
@@ -262,19 +323,21 @@ bool DeviceLink::WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const
         KX_LOG("begain to write data to devices:\n");
         KX_LOG("%s\n", HexBytes(report.data(), report.size(), "%02x ").c_str());
     }
-    writeBusy_.store(1);
     KX_LOG("set WRITE_ROPRT = TRUE\n");
-    if (!open_.load() || !device_) {
+    const LinkState state = lifecycle_.load();
+    if (!device_ || (state != LinkState::Open && !(goodbye && state == LinkState::Closing))) {
         KX_LOG("mHidHandle is NULL, can't send cmd\n");
-        writeBusy_.store(0);
         return false;
     }
     const int written = device_->Write(report.data(), report.size());
-    lastWriteTick_.store(TickMs());
-    writeBusy_.store(0);
     const void *handle = device_.get();
     if (written < 0) {
         KX_LOG("Write HidDeviceObject = %p errot = %s\n", handle, device_->ErrorText().c_str());
+        return false;
+    }
+    if (static_cast<size_t>(written) != report.size()) {
+        // Part of a report is no command: the amplifier answers nothing to wait for.
+        KX_LOG("Write HidDeviceObject = %p short write: %d of %zu bytes\n", handle, written, report.size());
         return false;
     }
     KX_LOG("write data ok! HidDeviceObject = %p\n", handle);
@@ -299,11 +362,10 @@ bool DeviceLink::ReadLocked(int timeoutMs)
 {
     const auto start = Clock::now();
     KX_LOG("ReadHIDData timestart = %ld\n", TickMs());
-    auto handleGone = [this] { return !open_.load() || !device_ || closers_.load() > 0; };
+    auto handleGone = [this] { return lifecycle_.load() != LinkState::Open || !device_; };
     auto endNoHandle = [this] {
         KX_LOG("mHidHandle is NULL\n");
         lastReadLength_.store(0);
-        writeBusy_.store(0);
         return false;
     };
     if (handleGone())

@@ -32,6 +32,20 @@ inline constexpr int kReplyTimeoutMs = 10000;   // default wait for a reply
 inline constexpr int kWriteWaitMs = 2000;       // a sender waits this long beyond the exchange in progress
 inline constexpr int kWorkerPollMs = 5;         // worker's idle poll of the queue
 
+// Where the connection is in its life; one value, changed by compare-and-set:
+//   Closed  -> Opening   Open() begins (it holds the exchange lock throughout)
+//   Opening -> Open      the handle is ready
+//   Opening -> Closed    opening failed
+//   Opening -> Closing   a close asked during the open: the open completes, then the close
+//   Open    -> Closing   a close asked (CloseHIDDevice, Open over an open link, destruction):
+//                        exchanges in flight end at their next read slice, new ones are refused
+//   Closing -> Closed    the handle closed, by whoever next holds the exchange lock
+// The queue switch and the worker's life are apart from it: the controller
+// turns the queue on and off whatever the connection does, and the worker
+// runs from the link's construction to its destruction, across connections.
+enum class LinkState : uint8_t { Closed, Opening, Open, Closing };
+const char *LinkStateName(LinkState state);
+
 struct LinkOptions {
     // Makes the handle Open uses; required.
     HidDeviceFactory deviceFactory;
@@ -47,12 +61,16 @@ public:
     DeviceLink(const DeviceLink &) = delete;
     DeviceLink &operator=(const DeviceLink &) = delete;
 
-    // Opens the amplifier (an open handle is closed first). On failure the
-    // link stays closed and LastOpenError() says why.
+    // Opens the amplifier (an open handle is closed first, without a
+    // goodbye). On failure the link stays closed and LastOpenError() says
+    // why. A close asked while this runs closes the new handle right after.
     [[nodiscard]] bool Open();
-    bool IsOpen() const { return open_.load(); }
+    bool IsOpen() const { return lifecycle_.load() == LinkState::Open; }
+    LinkState Lifecycle() const { return lifecycle_.load(); }
     HidOpenError LastOpenError() const { return lastOpenError_.load(); }
-    // Ends any read in progress, optionally says goodbye (PC_Connect 0), closes.
+    // Ends any read in progress, optionally says goodbye (PC_Connect 0),
+    // closes; returns once the handle is closed. Asked during an Open, it
+    // waits for that open and closes what it opened.
     void CloseHIDDevice(bool sayGoodbye);
 
     // immediately: write the command and, when timeoutMs > 0, read one reply
@@ -179,11 +197,19 @@ private:
     // Waits for the exchange lock on behalf of a write and a read of up to
     // readMs; gives up when the link closes.
     [[nodiscard]] ExchangeLock::Result AcquireExchange(int readMs);
-    // Both expect the exchange lock held.
-    [[nodiscard]] bool WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n);
+    // Both expect the exchange lock held. A write goes out only while the
+    // link is Open, except the close's own goodbye (`goodbye`, while Closing).
+    [[nodiscard]] bool WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
+                                   bool goodbye = false);
     [[nodiscard]] bool ReadLocked(int timeoutMs);
     [[nodiscard]] bool Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
                                 int timeoutMs);
+    // The only writer of lifecycle_; false when the state was not `From`.
+    template <LinkState From, LinkState To>
+    bool Transit();
+    // Open or Opening becomes Closing; false when there is nothing to close.
+    bool RequestClose();
+    // With the exchange lock held: finishes a pending close (Closing -> Closed).
     void CloseLocked(bool sayGoodbye);
     void WorkerLoop();
     int Effective(int timeoutMs) const;
@@ -193,14 +219,11 @@ private:
     LinkWindows windows_;
     ReplyDecoder decoder_{state_, windows_};
 
-    std::atomic<bool> workerRunning_{true};
+    std::atomic<LinkState> lifecycle_{LinkState::Closed};
     std::atomic<bool> queueEnabled_{false};
-    std::atomic<bool> open_{false};
-    std::atomic<int> closers_{0};   // > 0 while someone closes: reads in progress end
+    std::atomic<bool> workerRunning_{true};   // false once the link is being destroyed
     std::atomic<HidOpenError> lastOpenError_{HidOpenError::None};
-    std::atomic<int> writeBusy_{0};
     std::atomic<int> lastReadLength_{0};
-    std::atomic<int64_t> lastWriteTick_{0};
 
     CommandQueue queue_;
     ExchangeLock exchange_;

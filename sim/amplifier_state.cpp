@@ -2,6 +2,10 @@
 
 #include <cjson/cJSON.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -303,26 +307,46 @@ bool AmplifierState::FromJson(const std::string &text, std::string &error)
 
 bool AmplifierState::SaveFile(const std::string &path, std::string &error) const
 {
-    // Written beside the target and renamed over it: a crash never leaves half a file.
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + temp + ": " + std::strerror(errno);
-            return false;
-        }
-        out << ToJson() << '\n';
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temp + ": " + std::strerror(errno);
-            return false;
-        }
+    // Written to a file of its own beside the target, flushed to the disk and
+    // renamed over the target: neither a crash nor a second writer of the same
+    // path can leave half a file, or two files mixed, under the name.
+    static std::atomic<unsigned> serial{0};
+    const std::string text = ToJson() + '\n';
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial.fetch_add(1));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+    if (fd < 0) {
+        error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
+    auto fail = [&](const std::string &what) {
+        error = what + ": " + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail("cannot write " + temp);
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0)
+        return fail("cannot flush " + temp);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail("cannot write " + temp);
+    if (std::rename(temp.c_str(), path.c_str()) != 0)
+        return fail("cannot replace " + path);
     return true;
 }
 

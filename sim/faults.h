@@ -11,6 +11,8 @@ struct SimFaults {
     int corruptChecksums = 0;      // reply frames whose checksum byte is wrong
     int splitReplies = 0;          // reply frames cut over two reports
     int noiseBytes = 0;            // junk bytes in front of every reply frame
+    int shortWrites = 0;           // written reports that go only half way: the write returns
+                                   // fewer bytes than the report and no command is taken
     int unplugAfterWrites = -1;    // >= 0: unplug when that many more reports have been written,
                                    // after taking the command and before answering it
     bool denyPermission = false;   // present, but opening fails as for a node without access rights

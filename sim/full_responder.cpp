@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "link/command_data.h"
 #include "link/frame.h"
 #include "sim/reply_frame.h"
 #include "sim/sim_amplifier.h"
+#include "sim/state_file.h"
 
 namespace kx::sim {
 namespace {
@@ -81,13 +81,12 @@ SimBand FactoryBand(int band)
 
 FullResponder::FullResponder(FullResponderConfig config) : config_(std::move(config)), state_(AmplifierState::Defaults())
 {
-    // No file yet is a first start, not a fault.
-    std::error_code ec;
-    if (!config_.statePath.empty() && std::filesystem::exists(config_.statePath, ec)) {
-        std::string error;
-        if (!state_.LoadFile(config_.statePath, error))
-            std::fprintf(stderr, "simulated amplifier: state file %s: %s (defaults used where missing)\n",
-                         config_.statePath.c_str(), error.c_str());
+    if (!config_.statePath.empty()) {
+        OpenedState opened = OpenStateFile(config_.statePath);
+        state_ = std::move(opened.state);
+        writable_ = opened.writable;
+        if (!opened.setAside.empty())
+            (void)SaveLocked();  // a fresh file where the broken one was
     }
     rebooter_ = std::thread(RebootLoop, reboot_);
 }
@@ -163,6 +162,8 @@ bool FullResponder::SaveLocked()
 {
     if (config_.statePath.empty())
         return true;
+    if (!writable_)
+        return false;  // a file that did not load is still there: never write over it
     std::string error;
     if (state_.SaveFile(config_.statePath, error))
         return true;

@@ -6,7 +6,8 @@
 // layout the panel's decoders read. The scene byte of a DSP command selects
 // the live settings (0) or stored scene n (1..10); ReadScene and SaveScene
 // copy between them. Given a path, the state is loaded from that JSON file
-// and written back whenever stored scenes change and on destruction.
+// and written back whenever stored scenes change and on destruction; a file
+// that does not load is set aside first, never written over (state_file.h).
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,7 +56,8 @@ public:
     void Replace(const AmplifierState &state);
     // Last PC_Connect value.
     bool PanelConnected() const;
-    // Writes the state file now (when a path was given).
+    // Writes the state file now (when a path was given). False when the
+    // write failed or the file is one that did not load and stayed in place.
     [[nodiscard]] bool Save();
 
 private:
@@ -78,6 +80,7 @@ private:
     FullResponderConfig config_;
     mutable std::mutex mutex_;
     AmplifierState state_;
+    bool writable_ = true;  // false: the state file did not load and could not be set aside
     bool panelConnected_ = false;
 
     std::shared_ptr<Reboot> reboot_ = std::make_shared<Reboot>();

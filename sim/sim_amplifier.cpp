@@ -160,6 +160,10 @@ int SimulatedAmplifier::WriteReport(uint64_t generation, const uint8_t *report, 
         std::lock_guard lock(mutex_);
         if (!plugged_ || generation != generation_)
             return -1;
+        if (faults_.shortWrites > 0) {
+            --faults_.shortWrites;
+            return static_cast<int>(length / 2);
+        }
         capture_.Record(WireDirection::Out, report, length);
         ++written_;
         // Byte 0 is the report id; the frames follow.

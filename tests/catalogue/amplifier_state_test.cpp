@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace kx::sim {
 namespace {
@@ -39,6 +44,48 @@ TEST(AmplifierStateFile, RoundTripKeepsEveryValue)
     EXPECT_EQ(loaded.memory.at(0x12345678), 0xFFFFFFFFu);
     EXPECT_EQ(loaded.device.acc, -3);
     std::remove(path.c_str());
+}
+
+TEST(AmplifierStateFile, TwoWritersOfOnePathNeverLeaveAMixedOrHalfFile)
+{
+    const std::string path = ::testing::TempDir() + "kx_" + std::to_string(getpid()) + "_writers.json";
+    AmplifierState other = AmplifierState::Defaults();
+    other.names[9] = {'X'};
+    const AmplifierState states[2] = {Edited(), other};
+    const std::string texts[2] = {states[0].ToJson() + "\n", states[1].ToJson() + "\n"};
+    std::string error;
+    ASSERT_TRUE(states[0].SaveFile(path, error)) << error;
+
+    std::atomic<int> writing{2};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (const AmplifierState &state : states)
+        writers.emplace_back([&] {
+            std::string e;
+            for (int i = 0; i < 25; ++i)
+                if (!state.SaveFile(path, e))
+                    ++failures;
+            --writing;
+        });
+    int torn = 0, reads = 0;
+    while (writing.load() > 0) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ++reads;
+        if (text != texts[0] && text != texts[1])
+            ++torn;
+    }
+    for (std::thread &w : writers)
+        w.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    std::remove(path.c_str());
+    // Nothing is left behind beside the file.
+    const std::string dir = ::testing::TempDir();
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find("kx_" + std::to_string(getpid()) + "_writers.json"),
+                  std::string::npos)
+            << entry.path();
 }
 
 TEST(AmplifierStateFile, BrokenInputIsReportedAndLosesNothingElse)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,51 @@ TEST(DecimalScaling, SnapsOnlyWithinFloatPrecision)
     EXPECT_EQ(ScaleDecimal(-3.79, 10), -37);  // toward zero
     EXPECT_EQ(ScaleDecimal(14.999f, 1000), 14999);
     EXPECT_EQ(ScaleDecimal(14.9989, 1000), 14998);
+}
+
+TEST(DecimalScaling, SaturatesBeyondTheLongRangeAndSendsNaNAsZero)
+{
+    constexpr long kMax = std::numeric_limits<long>::max(), kMin = std::numeric_limits<long>::min();
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double edge = 9223372036854775808.0;  // 2^63: the first double past the long range
+    struct Row {
+        const char *what;
+        double value;
+        long scale, expected;
+    };
+    const Row rows[] = {
+        {"inf", inf, 1000, kMax},
+        {"-inf", -inf, 1000, kMin},
+        {"NaN", nan, 10, 0},
+        {"1e30", 1e30, 100, kMax},
+        {"-1e30", -1e30, 100, kMin},
+        {"2^63", edge, 1, kMax},
+        {"-2^63 still fits", -edge, 1, kMin},
+        {"inf x 0 is NaN", inf, 0, 0},
+        {"0.7f unchanged", 0.7f, 10, 7},
+        {"-3.79 unchanged", -3.79, 10, -37},
+        {"14.999f ms unchanged", 14.999f, 1000, 14999},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ScaleDecimal(r.value, r.scale), r.expected) << r.what;
+
+    // The builders that scale still make a whole command of such values.
+    struct Builder {
+        CommandData (*make)(float);
+        size_t length;
+    };
+    const Builder builders[] = {
+        {[](float v) { return cmd::DSP_EQ_CH(0, 0, 0, 0, 1000, v, v); }, 10},
+        {[](float v) { return cmd::DSP_DELAY_CH(0, 0, 0, 0, std::span<const float>(&v, 1)); }, 7},
+        {[](float v) { return cmd::DSP_TRIM_CH(0, 0, 0, 0, std::span<const float>(&v, 1), true); }, 6},
+    };
+    const float fInf = std::numeric_limits<float>::infinity();
+    for (const Builder &b : builders)
+        for (const float v : {fInf, -fInf, std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f}) {
+            const CommandData c = b.make(v);
+            EXPECT_TRUE(c.valid) << c.name << " " << v;
+            EXPECT_EQ(c.length, b.length) << c.name << " " << v;
+        }
 }
 
 TEST(CommandExchange, TimeoutsQueueingAndReads)

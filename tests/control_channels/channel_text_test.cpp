@@ -64,6 +64,34 @@ TEST(ChannelText, DelaysShowInTheirUnitAndStayShowable)
     EXPECT_FLOAT_EQ(QuantiseDelay(-1.0f, DelayUnit::In), 0.0f);
 }
 
+TEST(ChannelText, DelayDistancesSaturateAndTakeNaNAsZero)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char *what;
+        float ms;
+        DelayUnit unit;
+        int distance;
+        float quantised;  // QuantiseDelay clamps what DelayDistance gives
+    };
+    const Row rows[] = {
+        {"inf ms", inf, DelayUnit::Ms, INT_MAX, 0.0f},
+        {"-inf cm", -inf, DelayUnit::Cm, INT_MIN, 0.0f},
+        {"NaN in", nan, DelayUnit::In, 0, 0.0f},
+        {"NaN ms", nan, DelayUnit::Ms, 0, 0.0f},
+        {"1e30 cm", 1e30f, DelayUnit::Cm, INT_MAX, 15.0f},
+        {"-1e30 in", -1e30f, DelayUnit::In, INT_MIN, 0.0f},
+        {"1e30 ms", 1e30f, DelayUnit::Ms, INT_MAX, 15.0f},
+        {"2.9 ms unchanged", 2.9f, DelayUnit::Ms, 2, 2.9f},
+        {"15 ms as cm unchanged", 15.0f, DelayUnit::Cm, 519, 15.0f},
+        {"2 ms as in unchanged", 2.0f, DelayUnit::In, 27, 27.0f * 15.0f / 204.0f},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(DelayDistance(r.ms, r.unit), r.distance) << r.what;
+        EXPECT_FLOAT_EQ(QuantiseDelay(r.ms, r.unit), r.quantised) << r.what;
+    }
+}
+
 TEST(ChannelText, TypedNumbersReadTheirLeadingNumber)
 {
     EXPECT_EQ(TypedInt("10dB"), 10);

@@ -1,7 +1,9 @@
 // Pixel geometry of the curve control at the main window's plot size.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 #include "curve/curve_geometry.h"
 #include "curve/frequency_grid.h"
@@ -31,6 +33,31 @@ TEST(CurveGeometry, FrequencyAndLevelAxes)
     EXPECT_NEAR(g.YToLevel(196), -18.0f, 1e-4f);
     EXPECT_NEAR(g.YToLevel(g.LevelToY(6)), 6.0f, 0.15f);
     EXPECT_NEAR(g.YToLevel(g.LevelToY(-9)), -9.0f, 0.2f);
+}
+
+TEST(CurveGeometry, FrequencyToXSaturatesAndPutsNaNFarLeft)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const PixelRect wide{0, 0, INT_MAX, 196};
+    struct Row {
+        const char *what;
+        PixelRect plot;
+        double hz;
+        int x;
+    };
+    const Row rows[] = {
+        {"NaN: as far left as 0 Hz", kPlot, nan, -1634},
+        {"0 Hz", kPlot, 0.0, -1634},
+        {"-inf", kPlot, -inf, -1634},
+        {"-1e30", kPlot, -1e30, -1634},
+        {"inf", kPlot, inf, INT_MAX},
+        {"1e30: right of the plot", kPlot, 1e30, 10905},
+        {"1e300 on a plot as wide as an int", wide, 1e300, INT_MAX},
+        {"20 Hz unchanged", kPlot, 20.0, 0},
+        {"20 kHz unchanged", kPlot, 20000.0, 1140},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(CurveGeometry(r.plot, 100).FreqToX(r.hz), r.x) << r.what;
 }
 
 TEST(CurveGeometry, QFromHandleDistance)

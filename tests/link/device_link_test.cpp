@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -416,6 +417,111 @@ TEST_F(DeviceLinkTest, UnplugDuringAnExchangeFailsItAndReopeningRecovers)
     ASSERT_TRUE(link->Open());
     EXPECT_TRUE(link->SendCtrlCommand(CMD_MCU, kHandshake, OP_SET, nullptr, 0));
     EXPECT_EQ(sink.Frames().back()[0], CMD_MCU);
+}
+
+TEST_F(DeviceLinkTest, AShortWriteFailsTheExchangeWithoutWaitingForAReply)
+{
+    MakeLink(1);   // a reply wait would last the full 10000 ms
+    ASSERT_TRUE(link->Open());
+    Fault([](sim::SimFaults &f) { f.shortWrites = 2; });
+    LogFile log;
+    const uint8_t hello = 1;
+    const auto start = Clock::now();
+    EXPECT_FALSE(link->SendCtrlCommand(CMD_MCU, 31, OP_SET, &hello, 1, true, 0));
+    EXPECT_FALSE(QueryVolume());
+    EXPECT_LT(Clock::now() - start, milliseconds(2000));
+    EXPECT_FALSE(responder->PanelConnected());
+    // The link stays usable: the next exchange is answered.
+    EXPECT_TRUE(QueryVolume());
+    EXPECT_TRUE(link->IsOpen());
+    const std::string text = log.Text();
+    size_t shortWrites = 0;
+    for (size_t at = text.find("short write: 32 of 65 bytes\n"); at != std::string::npos;
+         at = text.find("short write: 32 of 65 bytes\n", at + 1))
+        ++shortWrites;
+    EXPECT_EQ(shortWrites, 2u) << text;
+}
+
+// Holds whoever reads the first descriptor string (Open) until let go.
+class Gate {
+public:
+    void Arrive()
+    {
+        std::unique_lock lock(mutex_);
+        arrived_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return released_; });
+    }
+    bool WaitArrived()
+    {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return arrived_; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool arrived_ = false, released_ = false;
+};
+
+class GatedDevice : public HidDevice {
+public:
+    GatedDevice(std::unique_ptr<HidDevice> inner, Gate &gate) : inner_(std::move(inner)), gate_(gate) {}
+    bool Open(uint16_t vendorId, uint16_t productId) override { return inner_->Open(vendorId, productId); }
+    HidOpenError OpenError() const override { return inner_->OpenError(); }
+    bool ReadString(HidString which, std::wstring &out) override
+    {
+        if (which == HidString::Manufacturer)
+            gate_.Arrive();
+        return inner_->ReadString(which, out);
+    }
+    bool SetNonBlocking(bool on) override { return inner_->SetNonBlocking(on); }
+    int Write(const uint8_t *report, size_t length) override { return inner_->Write(report, length); }
+    int ReadTimeout(uint8_t *buffer, size_t length, int timeoutMs) override
+    {
+        return inner_->ReadTimeout(buffer, length, timeoutMs);
+    }
+    std::string ErrorText() override { return inner_->ErrorText(); }
+    void Close() override { inner_->Close(); }
+
+private:
+    std::unique_ptr<HidDevice> inner_;
+    Gate &gate_;
+};
+
+TEST_F(DeviceLinkTest, ACloseAskedWhileOpeningClosesWhatTheOpenOpened)
+{
+    Gate gate;
+    LinkOptions options;
+    options.deviceFactory = [&] { return std::make_unique<GatedDevice>(amp->Factory()(), gate); };
+    options.timeoutPolicy = [](int ms) { return ms / 100; };
+    link = std::make_unique<DeviceLink>(std::move(options));
+    link->SetFrameSink(&sink);
+
+    std::atomic<bool> opened{false};
+    std::thread opener([&] { opened = link->Open(); });
+    ASSERT_TRUE(gate.WaitArrived());
+    EXPECT_EQ(link->Lifecycle(), LinkState::Opening);
+    EXPECT_FALSE(link->IsOpen());
+    std::thread closer([&] { link->CloseHIDDevice(false); });
+    // The close is on record before the open finishes, and waits for it.
+    const bool asked = WaitFor([&] { return link->Lifecycle() == LinkState::Closing; });
+    gate.Release();
+    opener.join();
+    closer.join();
+    ASSERT_TRUE(asked);
+
+    EXPECT_TRUE(opened.load());   // the open itself succeeded; the close came after it
+    EXPECT_EQ(link->Lifecycle(), LinkState::Closed);
+    EXPECT_EQ(amp->OpenHandles(), 0);
+    EXPECT_FALSE(QueryVolume());
+    EXPECT_EQ(amp->ReportsWritten(), 0u);
 }
 
 TEST_F(DeviceLinkTest, GoodbyeIsWrittenWithoutWaitingForAReply)
