@@ -87,7 +87,8 @@ void EqualizerManager::UpdateSpeakerPicture(int channel)
         return;
     const DelayUnit unit = DelayUnitFromIndex(DelayUnitIndex());
     if (QWidget *box = Ctl("spk_delay_%d", role)) {
-        SetText(box, QString::fromStdString(DelayText(live_.channels[static_cast<size_t>(channel)].delay, unit, false)));
+        SetText(box,
+                QString::fromStdString(DelayText(live_.channels[static_cast<size_t>(channel)].delay, unit, false)));
         box->setVisible(true);
     }
     SetVisible(Ctl("spk_con_%d", role), false);

@@ -180,13 +180,15 @@ void EqualizerManager::SetAmpOn(bool on, bool send)
 void EqualizerManager::SetRemOut1OnOffButton(bool on, bool send)
 {
     KX_LOG("SetRemOut1OnOffButton : %d\n", on ? 1 : 0);
-    SetSwitch("btn_rem_out1_onoff", on, send, [](ParameterSet &set, bool v) { return edits::SetRemoteOutput(set, 1, v); });
+    SetSwitch("btn_rem_out1_onoff", on, send,
+              [](ParameterSet &set, bool v) { return edits::SetRemoteOutput(set, 1, v); });
 }
 
 void EqualizerManager::SetRemOut2OnOffButton(bool on, bool send)
 {
     KX_LOG("SetRemOut2OnOffButton : %d\n", on ? 1 : 0);
-    SetSwitch("btn_rem_out2_onoff", on, send, [](ParameterSet &set, bool v) { return edits::SetRemoteOutput(set, 2, v); });
+    SetSwitch("btn_rem_out2_onoff", on, send,
+              [](ParameterSet &set, bool v) { return edits::SetRemoteOutput(set, 2, v); });
 }
 
 void EqualizerManager::SetSpkOhmButton(bool on, bool send)

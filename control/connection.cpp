@@ -218,7 +218,9 @@ int EqualizerManager::PC_UI_Status_Init()
     int done = 0;
     // Each request is one exchange; a time-out leaves the model's values and
     // the read goes on. A closed link (disconnect, unplug) ends the read.
-    auto step = [&](bool) {
+    auto step = [&](const char *request, bool answered) {
+        if (!answered)
+            KX_LOG("PC_UI_Status_Init: %s got no reply\n", request);
         ++done;
         PostMessage(mainWnd_, WM_LOADING_PROGRESS, static_cast<uintptr_t>(done), total);
         return link.IsOpen();
@@ -232,45 +234,51 @@ int EqualizerManager::PC_UI_Status_Init()
         KX_LOG("PC_UI_Status_Init: no answer to the handshake\n");
         return -1;
     }
-    step(true);
+    step("Hand_Connect", true);
     if (link.State().model.load() != kModelId || !link.State().mcu_is_normal_mode.load())
         return 0;
 
-    const bool more = step(link.Get_Source()) && step(link.Get_Volume()) && step(link.Get_Acc()) &&
-                      step(link.Get_SubVolume()) && step(link.Get_Mute()) && step(link.Get_Amp_Mute()) &&
-                      step(link.Get_Rem_Out()) && step(link.Get_Spk_Ohm()) && step(link.Get_Spk_Config()) &&
-                      step(link.Get_Valid_Scenes()) && step(link.Get_Delay(0, 0, 0, 7)) &&
-                      step(link.Get_CH_Type(0, 0, 0, 7)) && step(link.Get_Ch_Solo(0, 0, 0, 7)) &&
-                      step(link.Get_CH_Link(0)) && step(link.Get_CH_Lock(0)) && step(link.Get_Filter(0, 0, 0, 3)) &&
-                      step(link.Get_Filter(0, 0, 4, 7)) && step(link.Get_PEQ_Bypass(0, 0, 0, 7));
+    const bool more =
+        step("Get_Source", link.Get_Source()) && step("Get_Volume", link.Get_Volume()) &&
+        step("Get_Acc", link.Get_Acc()) && step("Get_SubVolume", link.Get_SubVolume()) &&
+        step("Get_Mute", link.Get_Mute()) && step("Get_Amp_Mute", link.Get_Amp_Mute()) &&
+        step("Get_Rem_Out", link.Get_Rem_Out()) && step("Get_Spk_Ohm", link.Get_Spk_Ohm()) &&
+        step("Get_Spk_Config", link.Get_Spk_Config()) && step("Get_Valid_Scenes", link.Get_Valid_Scenes()) &&
+        step("Get_Delay", link.Get_Delay(0, 0, 0, 7)) && step("Get_CH_Type", link.Get_CH_Type(0, 0, 0, 7)) &&
+        step("Get_Ch_Solo", link.Get_Ch_Solo(0, 0, 0, 7)) && step("Get_CH_Link", link.Get_CH_Link(0)) &&
+        step("Get_CH_Lock", link.Get_CH_Lock(0)) && step("Get_Filter", link.Get_Filter(0, 0, 0, 3)) &&
+        step("Get_Filter", link.Get_Filter(0, 0, 4, 7)) && step("Get_PEQ_Bypass", link.Get_PEQ_Bypass(0, 0, 0, 7));
     if (!more)
         return 0;
     for (int c = 0; c < kOutputCount; ++c) {
         const int bands = std::clamp(readBandCounts_[static_cast<size_t>(c)], 0, kMaxBands);
         for (int first = 0; first < bands; first += kEqBlock) {
             const int last = std::min(first + kEqBlock, bands) - 1;
-            if (!step(link.Get_EQ(0, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(first),
-                                  static_cast<uint8_t>(last))))
+            if (!step("Get_EQ", link.Get_EQ(0, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(first),
+                                            static_cast<uint8_t>(last))))
                 return 0;
         }
     }
-    if (!(step(link.Get_Trim(0, 0, 0, 7)) && step(link.Get_Mute_Ch(0, 0, 0, 7)) && step(link.Get_Phase(0, 0, 0, 7))))
+    if (!(step("Get_Trim", link.Get_Trim(0, 0, 0, 7)) && step("Get_Mute_Ch", link.Get_Mute_Ch(0, 0, 0, 7)) &&
+          step("Get_Phase", link.Get_Phase(0, 0, 0, 7))))
         return 0;
     for (int s = 0; s < kSourceCount; ++s)
-        if (!step(link.Get_Mix_Ch(0, static_cast<uint8_t>(s), 0, 7)))
+        if (!step("Get_Mix_Ch", link.Get_Mix_Ch(0, static_cast<uint8_t>(s), 0, 7)))
             return 0;
     for (int s = 0; s < kSourceCount; ++s)
         for (int row = 0; row < InputChannelsOfSource(s); ++row)
-            if (!step(link.Get_Input_Mix_CH_Trim(0, static_cast<uint8_t>(s), static_cast<uint8_t>(row), 0, 7)))
+            if (!step("Get_Input_Mix_CH_Trim",
+                      link.Get_Input_Mix_CH_Trim(0, static_cast<uint8_t>(s), static_cast<uint8_t>(row), 0, 7)))
                 return 0;
     for (int s = 0; s < kSourceCount; ++s)
         for (int row = 0; row < InputChannelsOfSource(s); ++row)
-            if (!step(link.Get_Cross_Source_Mix(0, static_cast<uint8_t>(s), static_cast<uint8_t>(row))))
+            if (!step("Get_Cross_Source_Mix",
+                      link.Get_Cross_Source_Mix(0, static_cast<uint8_t>(s), static_cast<uint8_t>(row))))
                 return 0;
     for (int scene = 1; scene <= kSceneCount; ++scene)
-        if (!step(link.Get_Scene_Name(static_cast<uint8_t>(scene))))
+        if (!step("Get_Scene_Name", link.Get_Scene_Name(static_cast<uint8_t>(scene))))
             return 0;
-    if (!step(link.Get_Output_Bridge(0, 0, 4)))
+    if (!step("Get_Output_Bridge", link.Get_Output_Bridge(0, 0, 4)))
         return 0;
     KX_LOG("PC_UI_Status_Init done\n");
     return 0;
