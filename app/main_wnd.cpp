@@ -144,6 +144,7 @@ void CMainWnd::InitWindow()
     EqualizerManager::ConnectionHooks hooks;
     hooks.showTips = [this](const QString &text) { ShowTips(text); };
     hooks.stopVolumePoll = [this] { StopVolumePoll(); };
+    hooks.startVolumePoll = [this] { StartVolumePoll(); };
     manager_.SetConnectionHooks(std::move(hooks));
     manager_.SetEqQuestion([this](const QString &text) { return options_.askQuestion(this, text); });
 

@@ -183,8 +183,7 @@ void CMainWnd::StopVolumePoll()
 void CMainWnd::OnPollTick()
 {
     if (poll_.Tick()) {
-        if (!manager_.Link().Get_Volume())
-            KX_LOG("main volume read: no reply\n");
+        manager_.PollMainVolume();
     } else {
         StopVolumePoll();
     }

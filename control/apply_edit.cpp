@@ -62,6 +62,10 @@ void EqualizerManager::RefreshViews(const edits::EditResult &result)
         ShowAcc();
     if (result.Changed(View::Switches))
         ShowSwitches();
+    if (result.Changed(View::Source))
+        ShowSource();
+    if (result.Changed(View::Routing))
+        ShowRouting();
 }
 
 } // namespace kx

@@ -92,6 +92,11 @@ void EqualizerManager::ShowTips(const QString &text)
 
 void EqualizerManager::SetConnectButton(ButtonState state)
 {
+    connected_ = state == ButtonState::Connected;
+    // The amplifier's own switches say nothing while no amplifier is there.
+    for (const char *name : {"btn_amp_onoff", "btn_rem_out1_onoff", "btn_rem_out2_onoff", "btn_2ohm_spk"})
+        if (QWidget *w = Ctl(name))
+            w->setEnabled(connected_);
     QWidget *button = pm_ ? pm_->FindControl("btnConnect") : nullptr;
     if (!button)
         return;

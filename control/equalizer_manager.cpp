@@ -19,6 +19,7 @@ void EqualizerManager::Init(CPaintManagerUI *pm, WindowHandle mainWindow)
     mainWnd_ = mainWindow;
     link_->Windows().main.store(mainWindow);
     InitChannelControls();
+    InitInputControls();
 }
 
 ParameterSet *EqualizerManager::SceneSet(int scene)

@@ -13,6 +13,7 @@
 #include "control/edits/edit_result.h"
 #include "curve/curve_edit.h"
 #include "link/device_link.h"
+#include "link/reply_records.h"
 #include "model/parameter_set.h"
 #include "platform/core/message_bus.h"
 #include "ui/paint_manager.h"
@@ -72,6 +73,8 @@ public:
         std::function<bool()> forceUpdateWindowExists;
         // Stop the main window's main-volume poll (a volume reply arrived).
         std::function<void()> stopVolumePoll;
+        // Start it (the source was switched on a connected amplifier).
+        std::function<void()> startVolumePoll;
     };
     void SetConnectionHooks(ConnectionHooks hooks) { hooks_ = std::move(hooks); }
     // The read thread's pause before its firmware check (ms).
@@ -95,6 +98,8 @@ public:
     bool ReadThreadRunning() const { return readThread_.running.load(); }
     enum class ButtonState { Disconnected, Connecting, Connected };
     void SetConnectButton(ButtonState state);
+    // True while the connect button shows a connected amplifier.
+    bool Connected() const { return connected_; }
     // Set while the firmware-update window is open / a forced update runs.
     void SetUpdateWindowOpen(bool open) { updateWindowOpen_ = open; }
     void SetForceUpdateRunning(bool running) { forceUpdateRunning_ = running; }
@@ -205,10 +210,18 @@ public:
     void SetInputSource();
     void SetInputIn(int input, int output);
     void ToggleOutputBridge(int channel);
+    // One main-volume read, through the worker; the reply arrives posted.
+    void PollMainVolume();
+    // Source list and routing options; from Init.
+    void InitInputControls();
+    void ShowSource();
+    void ShowRouting();
     // === input source and routing: end ===
 
     // === read-back: begin (control/read_back.cpp) ===
     void ReadDspValueCallback(PostedMessage &msg);
+    // Cross-source mix (71) and its second form (77), live or stored scene.
+    void StoreCrossMix(const CrossMixReply &reply, bool cs47048);
     // === read-back: end ===
 
     // === scenes and profiles: begin (control/scenes.cpp) ===
@@ -244,6 +257,7 @@ private:
     int readSettleMs_ = 1000;
     uintptr_t readNumber_ = 0;  // counts connections read since start; GUI thread
     bool permissionShown_ = false;  // the no-permission tip, shown unasked once
+    bool connected_ = false;        // as the connect button shows it
     // Band counts copied on the GUI thread for the read thread.
     std::array<int, kOutputCount> readBandCounts_{};
     std::atomic<bool> updateWindowOpen_{false};

@@ -1,19 +1,103 @@
+// Input source and input routing: the source list, the per-output input
+// options, and the main-volume poll a source switch starts. The bridge of
+// an output pair belongs to the link and roles work.
 #include "control/equalizer_manager.h"
 
+#include "control/edits/input_edits.h"
+#include "link/send_command.h"
+#include "model/input_sources.h"
 #include "platform/log/diag_log.h"
+#include "ui/control_ops.h"
+
+#include <QComboBox>
+#include <QListView>
 
 namespace kx {
 
-// Input source and routing: placeholders until this concern is built; each logs its call.
+namespace {
+
+constexpr int kRoutingRows = kUsedInputRows;  // option_ch_in0..3 per output
+
+void HideHiddenSources(QWidget *list)
+{
+    auto *combo = qobject_cast<QComboBox *>(list);
+    auto *view = combo ? qobject_cast<QListView *>(combo->view()) : nullptr;
+    if (!view)
+        return;
+    for (const InputSource &s : InputSources())
+        if (s.code < combo->count())
+            view->setRowHidden(s.code, !s.offered);
+}
+
+} // namespace
+
+void EqualizerManager::InitInputControls()
+{
+    HideHiddenSources(Ctl("btn_input_source"));
+    for (int c = 0; c < kOutputCount; ++c) {
+        for (const char *box : {"input_123_%d", "input_456_%d"})
+            if (QWidget *w = Ctl(box, c))
+                w->setVisible(false);
+    }
+    ShowSource();
+    ShowRouting();
+}
+
+void EqualizerManager::ShowSource()
+{
+    SetCurSel(Ctl("btn_input_source"), live_.source);
+}
+
+void EqualizerManager::ShowRouting()
+{
+    const int rows = InputChannelsOfSource(live_.source);
+    for (int c = 0; c < kOutputCount; ++c)
+        for (int i = 0; i < kRoutingRows; ++i) {
+            QWidget *option = Ctl(QString::asprintf("option_ch_in%d_%d", i, c));
+            if (!option)
+                continue;
+            const bool offered = i < rows;
+            const int32_t mask = live_.inputs[size_t(live_.source)][size_t(c)];
+            SetSelected(option, offered && ((mask >> i) & 1));
+            option->setVisible(offered);
+            option->setEnabled(offered);
+        }
+}
 
 void EqualizerManager::SetInputSource()
 {
-    KX_LOG("EqualizerManager::SetInputSource (not available in this build)\n");
+    const int source = CurSel(Ctl("btn_input_source"));
+    KX_LOG("EqualizerManager::SetInputSource %d\n", source);
+    const edits::EditResult r = edits::SelectSource(live_, source);
+    if (r.Empty())
+        return;
+    RefreshViews(r);
+    if (!connected_)
+        return;  // stored and shown; the read-back after connecting brings the amplifier's
+    // Through the worker like every edit: the window never waits for the
+    // amplifier, and the switch keeps its place among queued edits.
+    if (!QueueCommand(*link_, edits::SourceSwitchCommand(live_)))
+        KX_LOG("DSP_SOURCE_SWITCH was not sent\n");
+    if (hooks_.startVolumePoll)
+        hooks_.startVolumePoll();
 }
 
-void EqualizerManager::SetInputIn(int, int)
+void EqualizerManager::SetInputIn(int input, int output)
 {
-    KX_LOG("EqualizerManager::SetInputIn (not available in this build)\n");
+    KX_LOG("SetInputIn in %d out %d\n", input, output);
+    QWidget *option = Ctl(QString::asprintf("option_ch_in%d_%d", input, output));
+    const bool on = option ? IsSelected(option) : false;
+    const edits::EditResult r = edits::SetInputRoute(live_, Wire(), input, output, on);
+    if (!r.Empty())
+        KX_LOG("outCh %d input = 0x%x\n", output, unsigned(live_.inputs[size_t(live_.source)][size_t(output)]));
+    Apply(r);
+    ShowRouting();  // a refused click leaves the option as the model says
+}
+
+void EqualizerManager::PollMainVolume()
+{
+    if (!QueueCommand(*link_, cmd::Get_Volume()))
+        KX_LOG("main volume read not queued\n");
 }
 
 void EqualizerManager::ToggleOutputBridge(int)

@@ -4,9 +4,11 @@
 // whatever happens to it.
 #include "control/equalizer_manager.h"
 
+#include "control/edits/input_edits.h"
 #include "control/edits/reported_values.h"
 #include "link/command_data.h"
 #include "link/reply_records.h"
+#include "model/input_sources.h"
 #include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
@@ -30,6 +32,71 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         ReadDspEqValue(msg);
         break;
 
+    case dsp::SOURCE_SWITCH: {
+        const int source = edits::SourceFromDeviceCode(int(scalar));
+        if (source != live_.source)
+            RefreshViews(edits::SelectSource(live_, source));
+        else
+            ShowSource();
+        break;
+    }
+    case dsp::MIX_CH:
+        if (const auto *r = dynamic_cast<const MixReply *>(record)) {
+            ParameterSet *set = SetForScene(r->scene);
+            if (!set || !IsValidOutput(r->channel) || r->source < 0 || r->source >= kSourceCount)
+                break;
+            set->inputs[size_t(r->source)][size_t(r->channel)] = r->inputMask;
+            if (set == &live_ && r->source == live_.source) {
+                KX_LOG("set mix source = %d, ch = %d, mix_in = 0x%x\n", r->source, r->channel,
+                       unsigned(r->inputMask));
+                ShowRouting();
+            }
+        }
+        break;
+    case dsp::INPUT_MIX_CH_TRIM:
+        if (const auto *r = dynamic_cast<const InputMixTrimReply *>(record)) {
+            KX_LOG("DSP_INPUT_MIX_CH_TRIM source %d, in_ch %d out_ch_x %d, out_ch_y %d\n", r->source,
+                   r->inChannel, r->fromOut, r->toOut);
+            ParameterSet *set = SetForScene(r->scene);
+            if (!set || r->source < 0 || r->source >= kSourceCount || r->inChannel < 0 || r->inChannel >= kInputRows)
+                break;
+            for (int o = std::max(r->fromOut, 0); o <= std::min(r->toOut, kOutputCount - 1); ++o) {
+                const size_t k = size_t(o - r->fromOut);
+                if (k >= r->trims.size())
+                    break;
+                set->inputMixVolume[size_t(r->source)][size_t(r->inChannel)][size_t(o)] =
+                    edits::ReportedCrossingLevel(*set, r->source, r->inChannel, o, r->trims[k]);
+            }
+        }
+        break;
+    case dsp::CROSS_SOURCE_MIX:
+    case dsp::CROSS_SOURCE_MIX_CS47048:
+        if (const auto *r = dynamic_cast<const CrossMixReply *>(record))
+            StoreCrossMix(*r, id == dsp::CROSS_SOURCE_MIX_CS47048);
+        break;
+    case dsp::HPF_Q_FACT_MODE:
+    case dsp::LPF_Q_FACT_MODE:
+        if (const auto *r = dynamic_cast<const QFactorModeReply *>(record))
+            for (int c = r->fromChannel; c <= std::min<int>(r->toChannel, int(r->modes.size()) - 1); ++c)
+                KX_LOG(id == dsp::HPF_Q_FACT_MODE ? "ch(%d): hpf_q_fact->mode = %d\n"
+                                                  : "ch(%d): lpf_q_fact->mode = %d\n",
+                       c, r->modes[size_t(c)]);
+        break;
+    case dsp::FAC_PRESET:
+        KX_LOG("factory preset mode = %d\n", int(scalar));
+        break;
+    case dsp::SETUP_MODE:
+        KX_LOG("setup_mode mode = %d\n", int(scalar));
+        break;
+    case dsp::DSP_STATUS:
+        KX_LOG("DSP_DSP_STATUS on_off = %d\n", int(scalar));
+        // The amplifier says its processor is off: nothing the panel sends
+        // would be heard, so the connection ends and the user is told why.
+        if (scalar == 0) {
+            DisconnectDevice();
+            ShowTips(QStringLiteral("${dsp_is_off}"));
+        }
+        break;
     case dsp::VOLUME: {
         if (hooks_.stopVolumePoll)
             hooks_.stopVolumePoll();
@@ -109,6 +176,28 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         break;  // not this window's concern here; the record goes with the message
     }
     msg.record.reset();
+}
+
+void EqualizerManager::StoreCrossMix(const CrossMixReply &r, bool cs47048)
+{
+    ParameterSet *set = SetForScene(r.scene);
+    if (!set || r.source >= kSourceCount || r.channel >= kOutputCount)
+        return;
+    const int gain = std::clamp(int(r.viceGain) - kCrossMixGainOffset, kMinCrossMixGain, kMaxCrossMixGain);
+    if (set == &live_) {
+        if (cs47048)
+            KX_LOG("set cross source mix cs47048, source = %d, ch = %d(%d), with source = %d, ch = %d, gain = %d\n",
+                   r.source, r.channel, r.channel, r.viceSource, r.viceChannel, r.viceGain);
+        else
+            KX_LOG("set cross source mix, source = %d, ch = %d, with source = %d, ch = %d, gain = %d\n", r.source,
+                   r.channel, r.viceSource, r.viceChannel, r.viceGain);
+    }
+    // The live reply carries the partner source as an index, a stored
+    // scene's as its device code.
+    const int viceSource = set == &live_ ? int(r.viceSource) : int(r.viceSource) - kSourceWireBase;
+    set->csmViceSource[r.source][r.channel] = viceSource;
+    set->csmViceCh[r.source][r.channel] = r.viceChannel;
+    set->csmViceGain[r.source][r.channel] = gain;
 }
 
 } // namespace kx

@@ -49,6 +49,16 @@ bool SendCommand(DeviceLink &link, const CommandData &c, bool immediately)
     return ok;
 }
 
+bool QueueCommand(DeviceLink &link, const CommandData &c)
+{
+    if (!c.valid)
+        return false;
+    const bool ok = link.SendCtrlCommand(c.type, c.subcmd, c.optype, c.data.data(), c.length, false,
+                                         c.readReply ? static_cast<int>(c.timeoutMs) : 0);
+    KX_LOG("%s enqueued %s\n", c.name, ok ? "succeed" : "failed");
+    return ok;
+}
+
 bool DeviceLink::DSP_SOURCE_SWITCH(uint8_t sourceCode, bool immediately)
 {
     return SendCommand(*this, cmd::DSP_SOURCE_SWITCH(sourceCode), immediately);

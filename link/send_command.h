@@ -11,4 +11,9 @@ class DeviceLink;
 
 [[nodiscard]] bool SendCommand(DeviceLink &link, const CommandData &command, bool immediately);
 
+// Hands any command, a query too, to the worker: the caller never waits for
+// the amplifier, and a reply comes back as a posted message. False when it
+// was not queued (invalid, queue off).
+[[nodiscard]] bool QueueCommand(DeviceLink &link, const CommandData &command);
+
 } // namespace kx

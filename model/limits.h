@@ -26,6 +26,9 @@ inline constexpr int kMaxMainVolume = 6;
 inline constexpr float kMinBandGain = -18.0f;
 inline constexpr float kMinEditedBandGain = -12.0f;
 inline constexpr float kMaxBandGain = 12.0f;
+inline constexpr int kMinCrossMixGain = -32;  // dB; the amplifier sends gain + 32
+inline constexpr int kMaxCrossMixGain = 16;
+inline constexpr int kCrossMixGainOffset = 32;
 inline constexpr int kMinAcc = 0;             // ignition delay; the minimum shows as off
 inline constexpr int kMaxAcc = 60;
 

@@ -29,6 +29,8 @@ enum class View : uint32_t {
     MainMute = 1u << 17,
     Acc = 1u << 18,
     Switches = 1u << 19,  // amplifier, remote outputs, impedance
+    Source = 1u << 20,    // the input source in use
+    Routing = 1u << 21,   // routing masks, crossing levels and phases
 };
 
 constexpr View operator|(View a, View b) { return View(uint32_t(a) | uint32_t(b)); }
@@ -38,6 +40,7 @@ constexpr bool Has(uint32_t set, View v) { return (set & uint32_t(v)) != 0; }
 // facts by the caller, so the edits themselves stay free of the device.
 struct WireFormat {
     bool trimTwoByte = false;
+    int mixFormat = 4;  // below 9 a routing mask is one byte, else two
 };
 
 class EditResult {

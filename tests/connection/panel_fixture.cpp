@@ -98,8 +98,8 @@ public:
     void SetOutputLink() override {}
     void ToggleOutputBridge(int) override {}
     void SetOutputValue(int, const std::string &) override {}
-    void SetInputIn(int, int) override {}
-    void SetInputSource() override {}
+    void SetInputIn(int i, int c) override { eq_.SetInputIn(i, c); }
+    void SetInputSource() override { eq_.SetInputSource(); }
     void LoadSenceConfigFromDSP() override {}
     void SaveSenceConfigToDSP() override {}
     void DeleteDSPSenceConfig() override {}

@@ -1,0 +1,142 @@
+// The source list and the routing options through the main window's real
+// widgets, the replies that bring the amplifier's input side back, and the
+// DSP-off report.
+#include "tests/connection/panel_fixture.h"
+
+#include "link/reply_records.h"
+#include "link/window_messages.h"
+#include "ui/control_ops.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+using test::Panel;
+using test::ReportHex;
+
+class InputRouting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(p.Connect());
+        p.ClearSent();
+    }
+
+    std::vector<std::string> Received(size_t n)
+    {
+        Panel::Pump([&] { return p.Sent().size() >= n; }, std::chrono::milliseconds(2000));
+        std::vector<std::string> sent = p.Sent();
+        p.ClearSent();
+        return sent;
+    }
+
+    void Reply(uint32_t id, std::unique_ptr<MessageRecord> record, intptr_t value = 0)
+    {
+        PostedMessage m;
+        m.id = WM_READ_DSP_VALUE;
+        m.wParam = id;
+        m.lParam = value;
+        m.record = std::move(record);
+        p.eq->ReadDspValueCallback(m);
+        EXPECT_EQ(m.record, nullptr);  // freed by the handler
+    }
+
+    // How many input options of output c are shown.
+    int OptionsShown(int c)
+    {
+        int shown = 0;
+        for (int i = 0; i < 4; ++i)
+            shown += !p.W(QString::asprintf("option_ch_in%d_%d", i, c))->isHidden();
+        return shown;
+    }
+
+    Panel p;
+};
+
+TEST_F(InputRouting, TheSourceDecidesWhichInputsAreOfferedAndGoesOutWhileConnected)
+{
+    const struct {
+        int source, options;
+    } cases[] = {{5, 4}, {2, 2}, {4, 0}, {0, 2}};
+    for (const auto &c : cases) {
+        p.PickItem("btn_input_source", c.source);
+        EXPECT_EQ(p.eq->Live().source, c.source);
+        for (int o = 0; o < kOutputCount; ++o)
+            EXPECT_EQ(OptionsShown(o), c.options) << "source " << c.source << " output " << o;
+        EXPECT_EQ(Received(1), std::vector<std::string>{ReportHex(cmd::DSP_SOURCE_SWITCH(uint8_t(0x51 + c.source)))});
+    }
+
+    // A source the list hides can still be reported, and then offers nothing.
+    Reply(1, nullptr, 0x52);
+    EXPECT_EQ(p.eq->Live().source, 1);
+    EXPECT_EQ(CurSel(p.W("btn_input_source")), 1);
+    EXPECT_EQ(OptionsShown(0), 0);
+    Reply(1, nullptr, 0x55);  // the code of no offered source reads as source 4
+    EXPECT_EQ(p.eq->Live().source, 4);
+}
+
+TEST_F(InputRouting, ARoutingOptionSetsItsBitAndSendsTheMask)
+{
+    p.PickItem("btn_input_source", 5);
+    Received(1);
+    p.eq->Live().inputMixVolume[5][2][4] = 0;
+    const int32_t before = p.eq->Live().inputs[5][4];
+    p.Click("option_ch_in2_4");
+    const uint16_t mask = uint16_t(before | 0b100);
+    const uint8_t level = 100;
+    EXPECT_EQ(p.eq->Live().inputs[5][4], mask);
+    EXPECT_EQ(Received(2), (std::vector<std::string>{
+                               ReportHex(cmd::DSP_MIX_CH(0, 5, 4, 4, {&mask, 1}, 4)),
+                               ReportHex(cmd::DSP_INPUT_MIX_CH_TRIM(0, 5, 2, 4, 4, {&level, 1})),
+                           }));
+
+    // The amplifier's report of another mask is shown on the options.
+    auto mix = std::make_unique<MixReply>();
+    mix->source = 5;
+    mix->channel = 4;
+    mix->inputMask = 0b1000;
+    Reply(11, std::move(mix));
+    EXPECT_FALSE(IsSelected(p.W("option_ch_in2_4")));
+    EXPECT_TRUE(IsSelected(p.W("option_ch_in3_4")));
+}
+
+TEST_F(InputRouting, ADspOffReportEndsTheConnectionWithItsReason)
+{
+    Reply(70, nullptr, 1);
+    EXPECT_TRUE(p.eq->Connected());
+    EXPECT_TRUE(p.wnd->tips.empty());
+
+    Reply(70, nullptr, 0);
+    EXPECT_FALSE(p.eq->Connected());
+    EXPECT_FALSE(p.eq->Link().IsOpen());
+    EXPECT_EQ(p.wnd->tips, std::vector<QString>{QStringLiteral("${dsp_is_off}")});
+    EXPECT_FALSE(p.W("btn_amp_onoff")->isEnabled());  // no amplifier, no claim about its switches
+}
+
+TEST_F(InputRouting, CrossMixRepliesLandInTheirSet)
+{
+    auto stored = std::make_unique<CrossMixReply>();
+    stored->scene = 3;
+    stored->source = 6;
+    stored->channel = 1;
+    stored->viceSource = 0x53;
+    stored->viceChannel = 1;
+    stored->viceGain = 32 + 4;
+    Reply(71, std::move(stored));
+    EXPECT_EQ(p.eq->SceneSet(3)->csmViceSource[6][1], 2);
+    EXPECT_EQ(p.eq->SceneSet(3)->csmViceGain[6][1], 4);
+    EXPECT_EQ(p.eq->Live().csmViceSource[6][1], kNoCrossMixSource);
+
+    auto live = std::make_unique<CrossMixReply>();
+    live->source = 6;
+    live->channel = 1;
+    live->viceSource = 2;
+    live->viceGain = 0;  // the second form carries no gain: the lowest
+    Reply(77, std::move(live));
+    EXPECT_EQ(p.eq->Live().csmViceSource[6][1], 2);
+    EXPECT_EQ(p.eq->Live().csmViceGain[6][1], kMinCrossMixGain);
+}
+
+} // namespace
+} // namespace kx
