@@ -6,6 +6,7 @@
 
 #include "platform/log/diag_log.h"
 #include "platform/product/product.h"
+#include "profiles/json_number.h"
 
 namespace kx::profiles {
 namespace {
@@ -18,9 +19,19 @@ class Builder {
 public:
     bool ok = true;
 
-    cJSON *Int(int32_t v) { return Made(cJSON_CreateNumber(double(v))); }
+    // Numbers go in as the text cJSON would print for them (a tenth of its
+    // cost); the document is otherwise cJSON's.
+    cJSON *Int(int32_t v)
+    {
+        char text[kJsonNumberChars];
+        return Made(cJSON_CreateRaw(FormatJsonNumber(v, text).data()));
+    }
     // The model keeps reals as float32; the file carries their exact double value.
-    cJSON *Real(float v) { return Made(cJSON_CreateNumber(double(v))); }
+    cJSON *Real(float v)
+    {
+        char text[kJsonNumberChars];
+        return Made(cJSON_CreateRaw(FormatJsonNumber(double(v), text).data()));
+    }
     cJSON *Object() { return Made(cJSON_CreateObject()); }
     cJSON *Array() { return Made(cJSON_CreateArray()); }
 
