@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "platform/log/diag_log.h"
 #include "platform/qt/settings.h"
@@ -38,17 +39,20 @@ QString RunFileDialog(const FileDialogRequest &request)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-        dialog.setDefaultSuffix(request.suffixes.value(0));
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString &filter) {
-            dialog.setDefaultSuffix(request.suffixes.value(int(request.filters.indexOf(filter))));
-        });
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    QString path = dialog.selectedFiles().value(0);
+    // A name typed without an extension gets the one of the filter in use.
+    if (request.save && !path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+        const QString suffix = request.suffixes.value(int(request.filters.indexOf(dialog.selectedNameFilter())));
+        if (!suffix.isEmpty())
+            path += QLatin1Char('.') + suffix;
+    }
+    return path;
 }
 
 int LanguageSetting()

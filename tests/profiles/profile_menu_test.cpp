@@ -2,7 +2,10 @@
 // through the controller into the main window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
@@ -74,6 +77,35 @@ TEST(ProfileDialogs, FiltersFollowTheLanguageSettingAsItIsWhenTheDialogOpens)
     EXPECT_TRUE(text.contains("] GetOpenFileName /tmp/a.spf ok\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("] GetSaveFileName /tmp/b.wpf ok\n")) << text.toStdString();
     EXPECT_EQ(text.count("FileName"), 2) << text.toStdString();  // nothing for the cancelled one
+}
+
+// The real dialog, answered as a user would: the filter chosen, a name typed.
+TEST(ProfileDialogs, ANameSavedWithoutExtensionTakesTheOneOfTheFilterInUse)
+{
+    QTemporaryDir dir;
+    const struct {
+        ProfileKind kind;
+        int filter;
+        const char *typed, *saved;
+    } cases[] = {
+        {ProfileKind::Scene, 0, "live", "live.spf"},
+        {ProfileKind::Scene, 1, "live", "live.txt"},
+        {ProfileKind::Whole, 1, "all", "all.wpf"},
+        {ProfileKind::Scene, 1, "live.cfg", "live.cfg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.saved);
+        FileDialogRequest request = ProfileDialogRequest(c.kind, true, 0);
+        request.startDir = dir.path();
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectNameFilter(request.filters[c.filter]);
+            dialog->selectFile(c.typed);
+            static_cast<QDialog *>(dialog)->accept();  // as the Save button does
+        });
+        EXPECT_EQ(RunFileDialog(request), dir.filePath(c.saved));
+    }
 }
 
 class MainLayout : public WindowImplBase {
