@@ -86,6 +86,21 @@ void BM_SaveWholeConfigFile(benchmark::State &state)
 }
 BENCHMARK(BM_SaveWholeConfigFile)->Unit(benchmark::kMillisecond);
 
+// The same without waiting for the disk: what the flush costs is the difference.
+void BM_SaveWholeConfigFileUnflushed(benchmark::State &state)
+{
+    const Config config;
+    const std::string path = TempPath();
+    FileOps ops = SystemFileOps();
+    ops.fsync = [](int) { return 0; };
+    for (auto _ : state) {
+        const bool ok = SaveWholeConfig(path, config.live, config.scenes, config.names, ops);
+        benchmark::DoNotOptimize(ok);
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveWholeConfigFileUnflushed)->Unit(benchmark::kMillisecond);
+
 void BM_LoadWholeConfigFile(benchmark::State &state)
 {
     const Config config;
