@@ -57,8 +57,11 @@ int main(int argc, char **argv)
         if (wnd.CreateMainWindow()) {
             if (!InstallCloseSignals([&wnd] { wnd.CloseLikeCloseButton(); }))
                 KX_LOG("SIGINT/SIGTERM will end the panel without its goodbye\n");
-            if (!wnd.IsSecondInstance())
+            if (!wnd.IsSecondInstance()) {
                 wnd.show();
+                if (!cl.openFile.empty())
+                    wnd.Controller().OpenProfileFile(cl.openFile);
+            }
             app.exec();  // the panel's exit code is always 0
         }
     }

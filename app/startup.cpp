@@ -3,9 +3,24 @@
 #include "platform/log/diag_log.h"
 #include "platform/product/product.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace kx {
+namespace {
+
+// A profile the panel can open: what the desktop hands over for its file types.
+bool IsProfileFile(const std::string &arg)
+{
+    if (arg.size() <= 4 || arg[0] == '-')
+        return false;
+    std::string ext = arg.substr(arg.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".spf" || ext == ".wpf";
+}
+
+} // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string> &args)
 {
@@ -19,6 +34,8 @@ CommandLine ParseCommandLine(const std::vector<std::string> &args)
         } else if (a == "--version") {
             if (cl.action == CommandLine::Action::Run)
                 cl.action = CommandLine::Action::Version;
+        } else if (IsProfileFile(a) && cl.openFile.empty()) {
+            cl.openFile = a;
         } else {
             cl.action = CommandLine::Action::Usage;
             cl.rejected = a;
@@ -30,7 +47,7 @@ CommandLine ParseCommandLine(const std::vector<std::string> &args)
 
 std::string UsageLine()
 {
-    return "usage: kx-dsp-audio [--demo] [--help] [--version]";
+    return "usage: kx-dsp-audio [--demo] [--help] [--version] [FILE.spf|FILE.wpf]";
 }
 
 std::string HelpText()
@@ -40,6 +57,7 @@ std::string HelpText()
            "  --demo     run against the built-in simulated amplifier instead of USB\n"
            "  --help     show this text and exit\n"
            "  --version  show the program version and exit\n"
+           "  FILE.spf   load a scene profile after start-up; FILE.wpf: a whole configuration\n"
            "A file \"savelog.ini\" in the current directory turns the diagnostic log \"save.log\" on.\n";
 }
 

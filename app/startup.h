@@ -9,13 +9,14 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Usage };
     Action action = Action::Run;
     bool demo = false;        // run against the simulated amplifier
+    std::string openFile;     // a profile (.spf or .wpf) to load after start-up
     std::string rejected;     // the argument that made it Usage
 };
 
 // args without the program name.
 CommandLine ParseCommandLine(const std::vector<std::string> &args);
 
-// One line: "usage: kx-dsp-audio [--demo] [--help] [--version]".
+// One line: "usage: kx-dsp-audio [--demo] [--help] [--version] [FILE.spf|FILE.wpf]".
 std::string UsageLine();
 std::string HelpText();
 std::string VersionText();

@@ -16,6 +16,8 @@
 #include "link/reply_records.h"
 #include "model/parameter_set.h"
 #include "platform/core/message_bus.h"
+#include "profiles/file_dialogs.h"
+#include "profiles/scene_names.h"
 #include "ui/paint_manager.h"
 
 #include <array>
@@ -233,6 +235,13 @@ public:
     void SaveSenceConfigToFile();
     void LoadWholeConfigFromFile();
     void SaveWholeConfigToFile();
+    // The profile items' file choosers; tests give their own.
+    void SetProfileDialogs(profiles::ProfileFileDialogs dialogs) { profileDialogs_ = std::move(dialogs); }
+    // Name slots of stored scenes 1..10.
+    profiles::SceneNameSlots &SceneNames() { return sceneNames_; }
+    // A profile named on the command line (".wpf": whole configuration, else
+    // scene profile), loaded once a connection's initial read is over.
+    void OpenProfileFile(const std::string &path);
     // === scenes and profiles: end ===
 
 private:
@@ -328,6 +337,15 @@ private:
     std::function<int(const QString &text)> askEq_;
     bool peqMode_ = false;  // window state: GEQ at start, never stored
     // === crossover and equaliser state: end ===
+
+    // === scenes and profiles state: begin ===
+    void LoadProfile(const std::string &path, profiles::ProfileKind kind);
+    void RefreshWindowFromModel();
+    // Sends a profile just loaded into the model on to the amplifier.
+    void SendLoadedProfileToDevice(profiles::ProfileKind kind);
+    profiles::ProfileFileDialogs profileDialogs_;
+    profiles::SceneNameSlots sceneNames_{};
+    // === scenes and profiles state: end ===
 };
 
 } // namespace kx

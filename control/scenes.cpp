@@ -1,10 +1,50 @@
+// Scenes and profiles: the scene menu's operations. Profile files are read
+// into and written from the model here; the device scene dialogs and the
+// transfers to the amplifier are still placeholders that log their call.
 #include "control/equalizer_manager.h"
 
+#include "curve/response.h"
 #include "platform/log/diag_log.h"
+#include "profiles/profile_files.h"
+
+#include <QFile>
+#include <QTimer>
+#include <cctype>
+#include <functional>
 
 namespace kx {
+using profiles::ProfileKind;
 
-// Scenes and profiles: placeholders until this concern is built; each logs its call.
+namespace {
+
+std::string FileName(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Profiles named by their extension: ".wpf" is a whole configuration, any
+// other a scene profile (the save dialog's "all files" filter gives ".txt").
+ProfileKind KindOfFile(const std::string &path)
+{
+    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char &c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".wpf" ? ProfileKind::Whole : ProfileKind::Scene;
+}
+
+// Runs `open` once no connection read is running (the read would overwrite
+// what the file sets), and through the event queue, so it comes after
+// every message that read posted.
+void WhenReadIsOver(QObject *context, std::function<bool()> reading, std::function<void()> open)
+{
+    if (reading()) {
+        QTimer::singleShot(50, context, [=] { WhenReadIsOver(context, reading, open); });
+        return;
+    }
+    QMetaObject::invokeMethod(context, open, Qt::QueuedConnection);
+}
+
+} // namespace
 
 void EqualizerManager::ReadSenceValueCallback(PostedMessage &)
 {
@@ -28,22 +68,92 @@ void EqualizerManager::DeleteDSPSenceConfig()
 
 void EqualizerManager::LoadSenceConfigFromFile()
 {
-    KX_LOG("EqualizerManager::LoadSenceConfigFromFile (not available in this build)\n");
+    KX_LOG("EqualizerManager::LoadSenceConfigFromFile\n");
+    const QString path = profileDialogs_.Open(pm_ ? pm_->GetRoot() : nullptr, ProfileKind::Scene);
+    if (!path.isEmpty())
+        LoadProfile(FileName(path), ProfileKind::Scene);
 }
 
 void EqualizerManager::SaveSenceConfigToFile()
 {
-    KX_LOG("EqualizerManager::SaveSenceConfigToFile (not available in this build)\n");
+    KX_LOG("EqualizerManager::SaveSenceConfigToFile\n");
+    const QString path = profileDialogs_.Save(pm_ ? pm_->GetRoot() : nullptr, ProfileKind::Scene);
+    if (path.isEmpty())
+        return;
+    (void)profiles::SaveSceneProfile(FileName(path), live_,
+                                     [this](const char *token) { ShowTips(QString::fromLatin1(token)); });
 }
 
 void EqualizerManager::LoadWholeConfigFromFile()
 {
-    KX_LOG("EqualizerManager::LoadWholeConfigFromFile (not available in this build)\n");
+    KX_LOG("EqualizerManager::LoadWholeConfigFromFile\n");
+    const QString path = profileDialogs_.Open(pm_ ? pm_->GetRoot() : nullptr, ProfileKind::Whole);
+    if (!path.isEmpty())
+        LoadProfile(FileName(path), ProfileKind::Whole);
 }
 
 void EqualizerManager::SaveWholeConfigToFile()
 {
-    KX_LOG("EqualizerManager::SaveWholeConfigToFile (not available in this build)\n");
+    KX_LOG("EqualizerManager::SaveWholeConfigToFile\n");
+    const QString path = profileDialogs_.Save(pm_ ? pm_->GetRoot() : nullptr, ProfileKind::Whole);
+    if (path.isEmpty())
+        return;
+    // The scene sets are written as the panel holds them.
+    const bool written = profiles::SaveWholeConfig(FileName(path), live_, scenes_, sceneNames_);
+    ShowTips(QString::fromLatin1(written ? profiles::kSaveOk : profiles::kCreateError));
+}
+
+void EqualizerManager::OpenProfileFile(const std::string &path)
+{
+    KX_LOG("open %s from the command line\n", path.c_str());
+    const ProfileKind kind = KindOfFile(path);
+    QWidget *window = pm_ ? pm_->GetRoot() : nullptr;
+    if (!window) {
+        LoadProfile(path, kind);
+        return;
+    }
+    WhenReadIsOver(
+        window, [this] { return readThread_.running.load(); }, [this, path, kind] { LoadProfile(path, kind); });
+}
+
+void EqualizerManager::LoadProfile(const std::string &path, ProfileKind kind)
+{
+    const auto show = [this](const char *token) { ShowTips(QString::fromLatin1(token)); };
+    const ParameterSet before = live_;
+    const bool loaded = kind == ProfileKind::Scene
+                            ? profiles::LoadSceneProfile(path, live_, show)
+                            : profiles::LoadWholeConfig(path, live_, scenes_, sceneNames_, show);
+    // A file that failed half way resets the live set; the window shows
+    // what the model holds either way.
+    if (loaded || live_ != before)
+        RefreshWindowFromModel();
+    if (loaded)
+        SendLoadedProfileToDevice(kind);
+}
+
+void EqualizerManager::RefreshWindowFromModel()
+{
+    UpdateAllVolumeEdit();
+    ShowMainMute();
+    ShowAcc();
+    for (int c = 0; c < kOutputCount; ++c) {
+        ShowChannelMute(c);
+        ShowChannelPhase(c);
+        ShowChannelDelay(c);
+        (void)UpdateOutputResponse(live_, c);
+    }
+    RebuildSpeakerPicture();
+    // The current output's selection, crossover, band rows and curve.
+    SetCurChannelChange(live_.currOutChannel);
+}
+
+void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
+{
+    // The transfer to the amplifier (the live set for a scene profile; the
+    // ten scenes, their names and then the live set for a whole
+    // configuration) comes with its worker threads.
+    KX_LOG("EqualizerManager::SendLoadedProfileToDevice %s (not available in this build)\n",
+           kind == ProfileKind::Scene ? "scene profile" : "whole configuration");
 }
 
 } // namespace kx

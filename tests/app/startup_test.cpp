@@ -37,6 +37,27 @@ TEST(CommandLine, AcceptsOnlyItsOptions)
     EXPECT_EQ(UsageLine().find('\n'), std::string::npos);
 }
 
+TEST(CommandLine, TakesOneProfileToOpenAfterStartUp)
+{
+    using A = CommandLine::Action;
+    const struct {
+        std::vector<std::string> args;
+        A action;
+        std::string openFile;
+    } cases[] = {
+        {{"live.spf"}, A::Run, "live.spf"},
+        {{"--demo", "/home/u/All Scenes.WPF"}, A::Run, "/home/u/All Scenes.WPF"},
+        {{"a.spf", "b.wpf"}, A::Usage, "a.spf"},  // one file at a time
+        {{"notes.txt"}, A::Usage, ""},
+        {{".spf"}, A::Usage, ""},
+    };
+    for (const auto &c : cases) {
+        const CommandLine cl = ParseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args);
+        EXPECT_EQ(cl.openFile, c.openFile) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(StartLog, MarkerFileStartsTheLogWithTheProductHeader)
 {
     QTemporaryDir dir;

@@ -1,0 +1,24 @@
+#pragma once
+// What both profile formats share: the messages the readers and writers
+// show, and how they show them.
+#include <functional>
+
+namespace kx::profiles {
+
+// Text tokens of the one-button "${tips}" box.
+inline constexpr const char *kOpenError = "${profile_open_error}";
+inline constexpr const char *kLoadError = "${profile_load_error}";
+inline constexpr const char *kModelMismatch = "${software_not_match}";
+inline constexpr const char *kCreateError = "${profile_create_error}";
+inline constexpr const char *kSaveOk = "${profile_save_ok}";
+
+// Shows a message to the user; the caller owns the window it appears over.
+// Readers and writers call it at the point of the flow where the user must
+// learn the outcome, so the log lines around it keep their order.
+using ShowMessage = std::function<void(const char *token)>;
+
+// A profile file larger than this is refused unread: a whole configuration
+// of eleven full sets is about 0.2 MB.
+inline constexpr long long kMaxProfileBytes = 8ll << 20;
+
+} // namespace kx::profiles
