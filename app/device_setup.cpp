@@ -74,4 +74,14 @@ void DeviceSetup::TogglePlugged()
     }
 }
 
+void DeviceSetup::ReportDspOff()
+{
+    if (!demo)
+        return;
+    KX_LOG("demo mode: the amplifier's processor goes off\n");
+    sim::SimFaults faults = demo->Faults();
+    faults.dspOffReports = 1;
+    demo->SetFaults(faults);
+}
+
 } // namespace kx

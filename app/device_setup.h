@@ -31,6 +31,8 @@ struct DeviceSetup {
     void PostPlugNoticesTo(WindowHandle window);
     // Demo only: unplugs a plugged amplifier, plugs an unplugged one.
     void TogglePlugged();
+    // Demo only: the amplifier reports its processor off with its next answer.
+    void ReportDspOff();
 };
 
 DeviceSetup MakeUsbSetup();

@@ -74,6 +74,11 @@ CMainWnd::CMainWnd(MainWndOptions options)
         auto *plug = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+U")), this);
         plug->setContext(Qt::ApplicationShortcut);  // also while a dialog is open
         connect(plug, &QShortcut::activated, this, [this] { device_.TogglePlugged(); });
+        // ... and what the panel does when the amplifier's processor goes off
+        // (it reports so with its next answer).
+        auto *dspOff = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")), this);
+        dspOff->setContext(Qt::ApplicationShortcut);
+        connect(dspOff, &QShortcut::activated, this, [this] { device_.ReportDspOff(); });
     }
 }
 

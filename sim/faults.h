@@ -15,6 +15,8 @@ struct SimFaults {
                                    // fewer bytes than the report and no command is taken
     int unplugAfterWrites = -1;    // >= 0: unplug when that many more reports have been written,
                                    // after taking the command and before answering it
+    int dspOffReports = 0;         // answers followed by the amplifier's own report that its
+                                   // processor went off (DSP status 0)
     bool denyPermission = false;   // present, but opening fails as for a node without access rights
     bool failDescriptorStrings = false;   // every descriptor string read fails
 };

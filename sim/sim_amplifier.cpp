@@ -184,6 +184,11 @@ int SimulatedAmplifier::WriteReport(uint64_t generation, const uint8_t *report, 
                                                                    frame.payload.size()))
                     QueueReplyLocked(reply, readyAt);
             }
+            if (!frames.empty() && faults_.dspOffReports > 0) {
+                --faults_.dspOffReports;
+                constexpr uint8_t kDspType = 1, kDspStatus = 70, kUpdate = 0xDD, kOff = 0;
+                QueueReplyLocked(MakeFrame(kDspType, {kDspStatus, kUpdate, kOff}), readyAt);
+            }
         }
     }
     cv_.notify_all();

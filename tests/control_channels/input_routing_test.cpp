@@ -114,6 +114,19 @@ TEST_F(InputRouting, ADspOffReportEndsTheConnectionWithItsReason)
     EXPECT_FALSE(p.W("btn_amp_onoff")->isEnabled());  // no amplifier, no claim about its switches
 }
 
+TEST_F(InputRouting, TheAmplifiersOwnDspOffReportEndsTheConnection)
+{
+    sim::SimFaults faults = p.amp->Faults();
+    faults.dspOffReports = 1;  // the amplifier reports after its next answer
+    p.amp->SetFaults(faults);
+    // The panel reads after each command it sends, so the report is read
+    // with the second one.
+    p.Click("main_mute");
+    p.Click("main_mute");
+    ASSERT_TRUE(Panel::Pump([&] { return !p.eq->Connected(); }, std::chrono::milliseconds(3000)));
+    EXPECT_EQ(p.wnd->tips, std::vector<QString>{QStringLiteral("${dsp_is_off}")});
+}
+
 TEST_F(InputRouting, CrossMixRepliesLandInTheirSet)
 {
     auto stored = std::make_unique<CrossMixReply>();
