@@ -30,6 +30,13 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         ReadDspEqValue(msg);
         break;
 
+    case dsp::CH_TYPE:
+    case dsp::CH_LINK:
+    case dsp::CH_LOCK:
+    case dsp::OUPUT_BRIDGE:
+        ReadDspRoleValue(msg);
+        break;
+
     case dsp::VOLUME: {
         if (hooks_.stopVolumePoll)
             hooks_.stopVolumePoll();

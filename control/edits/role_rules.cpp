@@ -6,6 +6,7 @@ namespace kx::edits {
 namespace {
 
 constexpr int32_t kCentreFull = 21;  // not offered by the output menu
+constexpr int kFirstOutputWithOtherSideMenu = 4;
 
 int32_t RoleOf(const ParameterSet &set, int output) { return set.outputs[size_t(output)]; }
 
@@ -84,9 +85,6 @@ std::vector<RoleMenuEntry> OutputMenuEntries(const ParameterSet &set, int output
     return entries;
 }
 
-int OutputMenuPlacement(int output)
-{
-    return output >= kFirstOutputWithOtherSideMenu ? kMenuPlacementOtherSide : 0;
-}
+bool OutputMenuOpensTowardsOtherSide(int output) { return output >= kFirstOutputWithOtherSideMenu; }
 
 } // namespace kx::edits

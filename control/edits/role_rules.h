@@ -41,9 +41,7 @@ struct RoleMenuEntry {
 std::vector<RoleMenuEntry> OutputMenuEntries(const ParameterSet &set, int output);
 
 // Outputs 4..7 sit on the far side of the window: their menu opens its
-// sub-menus towards the other side (the skin's placement value 44).
-inline constexpr int kMenuPlacementOtherSide = 44;
-inline constexpr int kFirstOutputWithOtherSideMenu = 4;
-int OutputMenuPlacement(int output);
+// sub-menus towards the other side.
+bool OutputMenuOpensTowardsOtherSide(int output);
 
 } // namespace kx::edits

@@ -125,7 +125,7 @@ TEST(OutputMenu, MarksRolesInUseAndNamesItsItems)
 TEST(OutputMenu, OutputsFourToSevenOpenTowardsTheOtherSide)
 {
     for (int c = 0; c < kOutputCount; ++c)
-        EXPECT_EQ(edits::OutputMenuPlacement(c), c >= 4 ? 44 : 0) << c;
+        EXPECT_EQ(edits::OutputMenuOpensTowardsOtherSide(c), c >= 4) << c;
 }
 
 } // namespace
