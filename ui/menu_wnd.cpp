@@ -18,8 +18,8 @@ namespace {
 
 constexpr const char *kPlacementProperty = "placement";
 
-// Moves a sub-menu, as it is shown, so that its right edge meets its parent
-// menu's left edge.
+// Moves a sub-menu placed on the other side, as it is shown, so that its
+// right edge meets its parent menu's left edge.
 class OpenTowardsLeft final : public QObject {
 public:
     using QObject::QObject;
@@ -27,7 +27,8 @@ public:
     {
         auto *menu = qobject_cast<QMenu *>(watched);
         auto *parent = menu ? qobject_cast<QMenu *>(menu->parentWidget()) : nullptr;
-        if (event->type() == QEvent::Show && parent && parent->isVisible())
+        const bool otherSide = menu && menu->property(kPlacementProperty).toInt() == kMenuPlacementOtherSide;
+        if (event->type() == QEvent::Show && otherSide && parent && parent->isVisible())
             menu->move(parent->geometry().left() - menu->width(), menu->y());
         return false;
     }
@@ -109,9 +110,9 @@ void CMenuWnd::SetItemImage(const QString &name, const QPixmap &image, int dpi)
 void CMenuWnd::SetItemPlacement(const QString &name, int placement)
 {
     if (QMenu *sub = FindSubMenu(name)) {
+        if (!sub->property(kPlacementProperty).isValid())
+            sub->installEventFilter(new OpenTowardsLeft(sub));  // acts while the placement says so
         sub->setProperty(kPlacementProperty, placement);
-        if (placement == kMenuPlacementOtherSide && !sub->findChild<OpenTowardsLeft *>())
-            sub->installEventFilter(new OpenTowardsLeft(sub));
         return;
     }
     if (QAction *a = FindItem(name))
