@@ -1,6 +1,7 @@
-// The output menu of the panel's own main window in demo mode: which roles
-// it offers an output while others play theirs, the mark on roles in use,
-// the side its sub-menus open to, and a pick reaching the amplifier.
+// The panel's own main window in demo mode. The output menu: which roles it
+// offers an output while others play theirs, the mark on roles in use, the
+// side its sub-menus open to, and a pick reaching the amplifier. The factory
+// reset from the option menu: busy window, reboot, reconnection.
 #include "app/main_wnd.h"
 #include "control/edits/role_rules.h"
 #include "model/speaker_roles.h"
@@ -11,11 +12,13 @@
 #include "ui/menu_wnd.h"
 
 #include <QAction>
+#include <QTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace kx {
@@ -23,7 +26,7 @@ namespace {
 
 using test::Panel;
 
-class OutputMenu : public ::testing::Test {
+class MainWindowRoles : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -35,7 +38,11 @@ protected:
         o.demo = true;
         o.demoOptions.statePath = dir.filePath("amp.json");
         o.demoOptions.zeroLatency = true;
-        o.showTips = [](QWidget *, const QString &) {};
+        o.showTips = [this](QWidget *, const QString &text) { tips.push_back(text); };
+        o.askQuestion = [this](QWidget *, const QString &text) {
+            asked.push_back(text);
+            return 1;
+        };
         w = std::make_unique<CMainWnd>(o);
         sim::AmplifierState st = w->Device().responder->Snapshot();
         const std::array<uint8_t, 8> roles = {0, 6, 0, 0, 0, 0, 0, 0};
@@ -88,9 +95,10 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<CMainWnd> w;
+    std::vector<QString> tips, asked;
 };
 
-TEST_F(OutputMenu, OffersWhatNoOtherOutputPlaysAndMarksRolesInUse)
+TEST_F(MainWindowRoles, OutputMenuOffersWhatNoOtherOutputPlaysAndMarksRolesInUse)
 {
     // Output 1 plays front left full range: every front-left role is taken.
     CMenuWnd *menu = Open(0);
@@ -119,7 +127,7 @@ TEST_F(OutputMenu, OffersWhatNoOtherOutputPlaysAndMarksRolesInUse)
     EXPECT_TRUE(Open(0)->FindItem("output_item_empty")->isEnabled());
 }
 
-TEST_F(OutputMenu, OutputsFourToSevenOpenTheirSubMenusTowardsTheLeft)
+TEST_F(MainWindowRoles, OutputMenusOfOutputsFourToSevenOpenTowardsTheLeft)
 {
     for (int output : {3, 4}) {
         CMenuWnd *menu = Open(output);
@@ -139,6 +147,36 @@ TEST_F(OutputMenu, OutputsFourToSevenOpenTheirSubMenusTowardsTheLeft)
     ASSERT_TRUE(Panel::Pump([&] { return front->isVisible(); }));
     EXPECT_LT(front->geometry().right(), root->geometry().left());
     front->close();
+}
+
+TEST_F(MainWindowRoles, FactoryResetShowsTheBusyWindowTheRebootAndReconnects)
+{
+    const int connections = int(std::count(tips.begin(), tips.end(), QString("${device_plugout}")));
+    bool sawBusy = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { sawBusy = sawBusy || w->LoadingWindow() != nullptr; });
+    watch.start(1);
+
+    QTest::mouseClick(Ctl("btn_option"), Qt::LeftButton);
+    ASSERT_NE(w->OpenMenu(), nullptr);
+    QAction *reset = w->OpenMenu()->FindItem("option_item_reset_default");
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->isEnabled());
+    reset->trigger();
+
+    ASSERT_TRUE(Panel::Pump([&] { return std::count(tips.begin(), tips.end(), QString("${device_reboot}")) == 1; }));
+    EXPECT_EQ(asked, std::vector<QString>{"${factory_default_tips}"});
+    EXPECT_TRUE(sawBusy);
+    EXPECT_EQ(w->LoadingWindow(), nullptr);
+    // The amplifier reboots: it goes, comes back and is read again with its
+    // factory values.
+    ASSERT_TRUE(Panel::Pump([&] {
+        return std::count(tips.begin(), tips.end(), QString("${device_plugout}")) > connections &&
+               Text(Ctl("btnConnect")) == "${btn_connected}" && !w->Controller().ReadThreadRunning();
+    }));
+    EXPECT_EQ(w->Controller().Live().outputs[1], 12);
+    EXPECT_EQ(Text(Ctl("ch_output_btn_1")), "${front_right_full}");
+    EXPECT_EQ(Text(Ctl("ch_output_btn_0")), "${front_left_full}");
 }
 
 } // namespace
