@@ -5,7 +5,6 @@
 
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
-#include "curve/response.h"
 #include "link/send_command.h"
 #include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
@@ -48,6 +47,7 @@ void EqualizerManager::RefreshViews(const edits::EditResult &result)
             UpdateSpeakerPicture(c);
         }
     }
+    RefreshRoleViews(result);
     const int current = live_.currOutChannel;
     if (result.Changed(current, View::Crossover))
         ShowCrossover();
@@ -63,25 +63,6 @@ void EqualizerManager::RefreshViews(const edits::EditResult &result)
         ShowAcc();
     if (result.Changed(View::Switches))
         ShowSwitches();
-    if (result.Changed(View::Role))
-        RebuildSpeakerPicture();
-    for (int c = 0; c < kOutputCount; ++c)
-        if (result.Changed(c, View::Routing))
-            ShowRouting(c);
-    if (result.Changed(View::Bridge))
-        ShowBridges();
-    if (result.Changed(View::LinkLock))
-        ShowLinkLock();
-    if (result.Changed(View::Selection)) {
-        // Outputs changed wholesale (copies, roles) draw their new response
-        // when shown; the current one and its partner are redrawn below.
-        for (int c = 0; c < kOutputCount; ++c)
-            if (result.Changed(c, View::Bands) || result.Changed(c, View::Crossover) ||
-                result.Changed(c, View::Bypass))
-                if (!UpdateOutputResponse(live_, c))
-                    KX_LOG("response of output %d not computed\n", c);
-        SetCurChannelChange(live_.currOutChannel);
-    }
 }
 
 } // namespace kx

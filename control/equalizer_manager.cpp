@@ -19,8 +19,6 @@ void EqualizerManager::Init(CPaintManagerUI *pm, WindowHandle mainWindow)
     mainWnd_ = mainWindow;
     link_->Windows().main.store(mainWindow);
     InitChannelControls();
-    ShowLinkLock();
-    ShowBridges();
 }
 
 ParameterSet *EqualizerManager::SceneSet(int scene)

@@ -214,8 +214,6 @@ public:
     // only while unlocked.
     void ShowLinkLock();
     void ShowBridges();
-    // The input options of one output for the current source.
-    void ShowRouting(int channel);
     // Read-back of roles (13), link (14), lock (15) and bridges (76); frees the record.
     void ReadDspRoleValue(PostedMessage &msg);
     // === link, lock, copy, reset, roles: end ===
@@ -343,6 +341,9 @@ private:
 
     // === link, lock, copy, reset, roles state: begin ===
     int Ask(const char *token);
+    // Role labels and picture, bridges, link and lock, and the selection an
+    // edit left stale; part of RefreshViews.
+    void RefreshRoleViews(const edits::EditResult &result);
     Questions questions_;
     // The factory reset's worker; ends before the link goes, like the read thread.
     ReadThread factoryThread_;

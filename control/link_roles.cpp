@@ -7,11 +7,13 @@
 #include "control/edits/link_edits.h"
 #include "control/edits/role_edits.h"
 #include "control/edits/role_rules.h"
+#include "curve/response.h"
 #include "model/speaker_roles.h"
 #include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
 namespace kx {
+using edits::View;
 
 int EqualizerManager::Ask(const char *token)
 {
@@ -98,19 +100,29 @@ void EqualizerManager::ShowLinkLock()
     }
 }
 
+void EqualizerManager::RefreshRoleViews(const edits::EditResult &result)
+{
+    if (result.Changed(View::Role))
+        RebuildSpeakerPicture();
+    if (result.Changed(View::Bridge))
+        ShowBridges();
+    if (result.Changed(View::LinkLock))
+        ShowLinkLock();
+    if (!result.Changed(View::Selection))
+        return;
+    // Outputs changed wholesale (copies, new roles) draw their new response
+    // when shown; the current one and its partner are redrawn with the selection.
+    for (int c = 0; c < kOutputCount; ++c)
+        if (result.Changed(c, View::Bands) || result.Changed(c, View::Crossover) || result.Changed(c, View::Bypass))
+            if (!UpdateOutputResponse(live_, c))
+                KX_LOG("response of output %d not computed\n", c);
+    SetCurChannelChange(live_.currOutChannel);
+}
+
 void EqualizerManager::ShowBridges()
 {
     for (int p = 0; p < kBridgePairs; ++p)
         SetSelected(Ctl("ch_bridge_%d", p), live_.bridge[size_t(p)] != 0);
-}
-
-void EqualizerManager::ShowRouting(int channel)
-{
-    if (!IsValidOutput(channel) || live_.source < 0 || live_.source >= kSourceCount)
-        return;
-    const int32_t mask = live_.inputs[size_t(live_.source)][size_t(channel)];
-    for (int i = 0; i < kUsedInputRows; ++i)
-        SetSelected(Ctl(QStringLiteral("option_ch_in%1_%2").arg(i).arg(channel)), (mask >> i & 1) != 0);
 }
 
 } // namespace kx

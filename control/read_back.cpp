@@ -30,13 +30,6 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         ReadDspEqValue(msg);
         break;
 
-    case dsp::CH_TYPE:
-    case dsp::CH_LINK:
-    case dsp::CH_LOCK:
-    case dsp::OUPUT_BRIDGE:
-        ReadDspRoleValue(msg);
-        break;
-
     case dsp::VOLUME: {
         if (hooks_.stopVolumePoll)
             hooks_.stopVolumePoll();
@@ -112,6 +105,12 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         }
         break;
     }
+    case dsp::CH_TYPE:
+    case dsp::CH_LINK:
+    case dsp::CH_LOCK:
+    case dsp::OUPUT_BRIDGE:
+        ReadDspRoleValue(msg);
+        break;
     default:
         break;  // not this window's concern here; the record goes with the message
     }

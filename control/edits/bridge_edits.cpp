@@ -12,18 +12,11 @@ namespace kx::edits {
 namespace {
 constexpr uint8_t kSource = 0;
 constexpr int kMaxCrossingLevel = 100;
-} // namespace
 
-CommandData BridgeFlagsCommand(const ParameterSet &set)
+// Values only: `to` takes `from`'s routing masks, crossing levels and
+// crossing phases of every source.
+void CopyMixSettings(ParameterSet &set, int from, int to, EditResult &r)
 {
-    return cmd::DSP_OUPUT_BRIDGE(set.scene, kSource, set.bridge);
-}
-
-EditResult CopyMixSettings(ParameterSet &set, int from, int to)
-{
-    EditResult r;
-    if (!IsValidOutput(from) || !IsValidOutput(to) || from == to)
-        return r;
     KX_LOG("copy mix config from %d to %d\n", from, to);
     for (int s = 0; s < kSourceCount; ++s) {
         set.inputs[size_t(s)][size_t(to)] = set.inputs[size_t(s)][size_t(from)];
@@ -34,14 +27,13 @@ EditResult CopyMixSettings(ParameterSet &set, int from, int to)
             phases[size_t(to)] = phases[size_t(from)];
         }
     }
-    r.Mark(to, View::Routing);
-    return r;
+    r.MarkGlobal(View::Routing);
 }
 
+// The crossing level of every source and input row 0..3 for one output,
+// one command each.
 void SendMixLevels(const ParameterSet &set, int output, EditResult &r)
 {
-    if (!IsValidOutput(output))
-        return;
     const uint8_t o = uint8_t(output);
     for (int s = 0; s < kSourceCount; ++s)
         for (int row = 0; row < kUsedInputRows; ++row) {
@@ -49,6 +41,13 @@ void SendMixLevels(const ParameterSet &set, int output, EditResult &r)
                 uint8_t(std::clamp(set.inputMixVolume[size_t(s)][size_t(row)][size_t(output)], 0, kMaxCrossingLevel));
             r.Send(cmd::DSP_INPUT_MIX_CH_TRIM(set.scene, uint8_t(s), uint8_t(row), o, o, {&level, 1}));
         }
+}
+
+} // namespace
+
+CommandData BridgeFlagsCommand(const ParameterSet &set)
+{
+    return cmd::DSP_OUPUT_BRIDGE(set.scene, kSource, set.bridge);
 }
 
 EditResult SetOutputBridge(ParameterSet &set, const WireFormat &wire, int pair, bool on, DelayUnit unit,
@@ -81,7 +80,7 @@ EditResult SetOutputBridge(ParameterSet &set, const WireFormat &wire, int pair, 
     r.Send(TrimCommand(set, wire, b));
     r.Append(SetOutputDelay(set, b, from.delay, unit, false));
 
-    r.Append(CopyMixSettings(set, a, b));
+    CopyMixSettings(set, a, b, r);
     SendMixLevels(set, b, r);
 
     // The copied crossover stays: a bridged output must filter as its twin does.

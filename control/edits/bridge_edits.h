@@ -19,12 +19,4 @@ EditResult SetOutputBridge(ParameterSet &set, const WireFormat &wire, int pair, 
 // The four bridge flags in one command.
 CommandData BridgeFlagsCommand(const ParameterSet &set);
 
-// Values only: `to` takes `from`'s routing masks, crossing levels and
-// crossing phases of every source.
-EditResult CopyMixSettings(ParameterSet &set, int from, int to);
-
-// The crossing level of every source and input row 0..3 for one output,
-// one command each.
-void SendMixLevels(const ParameterSet &set, int output, EditResult &r);
-
 } // namespace kx::edits

@@ -188,7 +188,7 @@ TEST(ResetOutputs, AppliesEveryBridgeAgain)
     EXPECT_EQ(set.inputMixVolume[5][3][3], 40);
     EXPECT_EQ(set.crossPhase[5][3][3], 1);
     EXPECT_EQ(set.currOutChannel, 0);  // the bridge does not move the current output
-    EXPECT_TRUE(r.Changed(3, View::Routing));
+    EXPECT_TRUE(r.Changed(View::Routing));
 
     const std::vector<std::string> lines = Lines(r);
     auto count = [&](uint8_t id) {
