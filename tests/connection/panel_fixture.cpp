@@ -72,7 +72,7 @@ public:
     void SetSpeakerDelayUp(int p, bool up) override { eq_.SetSpeakerDelayUp(p, up); }
     void FocusSpeakerDelay(int p) override { eq_.FocusSpeakerDelay(p); }
     void StepRoleDelay(bool up) override { eq_.StepRoleDelay(up); }
-    // Crossover, equaliser, routing and scenes are outside these tests.
+    // Crossover, equaliser, the role menu and scenes are outside these tests.
     void SetHpFreqEdit() override {}
     void SetLpFreqEdit() override {}
     void SetHpFreqUp(bool) override {}
@@ -97,7 +97,7 @@ public:
     void SetOutpuLock() override { eq_.SetOutpuLock(); }
     void SetOutputLink() override { eq_.SetOutputLink(); }
     void ToggleOutputBridge(int) override {}
-    void SetOutputValue(int c, const std::string &item) override { eq_.SetOutputValue(c, item); }
+    void SetOutputValue(int, const std::string &) override {}
     void SetInputIn(int, int) override {}
     void SetInputSource() override {}
     void LoadSenceConfigFromDSP() override {}
