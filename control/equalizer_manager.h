@@ -305,6 +305,16 @@ private:
     void SetSpeakerDelay(int position, int target, float ms);
     // === output channel controls state: end ===
 
+    // === link, lock, copy, reset, roles state: begin ===
+    int Ask(const char *token);
+    // Role labels and picture, bridges, link and lock, and the selection an
+    // edit left stale; part of RefreshViews.
+    void RefreshRoleViews(const edits::EditResult &result);
+    Questions questions_;
+    // The factory reset's worker; ends before the link goes, like the read thread.
+    ReadThread factoryThread_;
+    // === link, lock, copy, reset, roles state: end ===
+
     // === crossover and equaliser state: begin ===
     struct EqControls;
     struct EqControlsDeleter {
@@ -338,16 +348,6 @@ private:
     std::function<int(const QString &text)> askEq_;
     bool peqMode_ = false;  // window state: GEQ at start, never stored
     // === crossover and equaliser state: end ===
-
-    // === link, lock, copy, reset, roles state: begin ===
-    int Ask(const char *token);
-    // Role labels and picture, bridges, link and lock, and the selection an
-    // edit left stale; part of RefreshViews.
-    void RefreshRoleViews(const edits::EditResult &result);
-    Questions questions_;
-    // The factory reset's worker; ends before the link goes, like the read thread.
-    ReadThread factoryThread_;
-    // === link, lock, copy, reset, roles state: end ===
 };
 
 } // namespace kx
