@@ -1,10 +1,13 @@
 #include "app/main_wnd.h"
 
 #include "app/msg_wnd.h"
+#include "control/edits/role_rules.h"
 #include "controls/control_factory.h"
 #include "curve/equalizer_widget.h"
 #include "dialogs/loading_wnd.h"
+#include "dialogs/msg_checkbox_wnd.h"
 #include "dialogs/version_labels.h"
+#include "model/speaker_roles.h"
 #include "platform/log/diag_log.h"
 #include "platform/product/product.h"
 #include "platform/qt/single_instance.h"
@@ -12,6 +15,7 @@
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 #include "ui/menu_wnd.h"
+#include "ui/resource_manager.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
 
@@ -63,6 +67,14 @@ CMainWnd::CMainWnd(MainWndOptions options)
     if (!options_.askQuestion)
         options_.askQuestion = [](QWidget *owner, const QString &text) {
             return CMsgWnd::MessageBox(owner, QStringLiteral("${tips}"), text);
+        };
+    if (!options_.askChoice)
+        options_.askChoice = [](QWidget *owner, const QString &text, const QString &first, const QString &second) {
+            return CMsgCheckBoxWnd::OpenChoice(owner, QStringLiteral("${tips}"), text, first, second);
+        };
+    if (!options_.askThree)
+        options_.askThree = [](QWidget *owner, const QString &text, const std::array<QString, 3> &buttons) {
+            return CMsgWnd::MessageBox(owner, QStringLiteral("${tips}"), text, buttons.data(), 3);
         };
     if (!options_.startProgram)
         options_.startProgram = [](const QStringList &arguments) {
@@ -152,6 +164,15 @@ void CMainWnd::InitWindow()
     hooks.startVolumePoll = [this] { StartVolumePoll(); };
     manager_.SetConnectionHooks(std::move(hooks));
     manager_.SetEqQuestion([this](const QString &text) { return options_.askQuestion(this, text); });
+    EqualizerManager::Questions questions;
+    questions.ask = [this](const QString &text) { return options_.askQuestion(this, text); };
+    questions.choose = [this](const QString &text, const QString &first, const QString &second) {
+        return options_.askChoice(this, text, first, second);
+    };
+    questions.askThree = [this](const QString &text, const std::array<QString, 3> &buttons) {
+        return options_.askThree(this, text, buttons);
+    };
+    manager_.SetQuestions(std::move(questions));
 
     // 7. single instance
     instance_ = std::make_unique<SingleInstance>(InstanceName(), options_.lockDir);
@@ -249,7 +270,8 @@ void CMainWnd::Notify(TNotifyUI &msg)
 }
 
 void CMainWnd::PopupMenu(QWidget *anchor, const QString &layout, bool rightCorner,
-                         std::initializer_list<const char *> deviceItems)
+                         std::initializer_list<const char *> deviceItems,
+                         const std::function<void(CMenuWnd &)> &prepare)
 {
     menu_.reset();  // at most one menu open
     auto menu = std::make_unique<CMenuWnd>();
@@ -260,6 +282,8 @@ void CMainWnd::PopupMenu(QWidget *anchor, const QString &layout, bool rightCorne
     const bool open = manager_.Link().IsOpen();
     for (const char *item : deviceItems)
         menu->SetItemEnabled(QString::fromLatin1(item), open);
+    if (prepare)
+        prepare(*menu);
     QPoint at = QCursor::pos();
     if (anchor)
         at = anchor->mapToGlobal(QPoint(rightCorner ? anchor->width() : 0, anchor->height()));
@@ -284,7 +308,20 @@ void CMainWnd::OpenOutputMenu(int channel)
     QWidget *anchor = lastSender_;
     if (!anchor)
         anchor = GetPaintManager().FindControl(QStringLiteral("ch_output_btn_%1").arg(channel));
-    PopupMenu(anchor, QStringLiteral("xml/output_menu.xml"), false, {});
+    PopupMenu(anchor, QStringLiteral("xml/output_menu.xml"), false, {}, [this, channel](CMenuWnd &menu) {
+        auto name = [](std::string_view item) { return QString::fromLatin1(item.data(), qsizetype(item.size())); };
+        const QPixmap mark = ResourceManager::Instance().Image(QStringLiteral("images/right.png"), Dpi());
+        const bool otherSide = edits::OutputMenuOpensTowardsOtherSide(channel);
+        for (const edits::RoleMenuEntry &entry : edits::OutputMenuEntries(manager_.Live(), channel)) {
+            menu.SetItemEnabled(name(entry.item), entry.enabled);
+            menu.SetItemImage(name(entry.item), entry.inUse ? mark : QPixmap(), Dpi());
+            if (otherSide)
+                menu.SetItemPlacement(name(entry.item), kMenuPlacementOtherSide);
+        }
+        if (otherSide)
+            for (const RoleMenuGroup &group : RoleMenuGroups())
+                menu.SetItemPlacement(name(group.menuItem), kMenuPlacementOtherSide);
+    });
 }
 
 } // namespace kx

@@ -10,6 +10,7 @@
 #include "platform/qt/settings.h"
 #include "ui/window_impl_base.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,12 @@ struct MainWndOptions {
     // Asks a "${tips}" question with the layout's buttons; only 1 is consent.
     // Replaced by tests.
     std::function<int(QWidget *owner, const QString &text)> askQuestion;
+    // Offers two exclusive choices under a "${tips}" text: 1 or 2, 0 when
+    // cancelled. Replaced by tests.
+    std::function<int(QWidget *owner, const QString &text, const QString &first, const QString &second)> askChoice;
+    // A "${tips}" box with three buttons: 1 the first, 0 the second, 2 the
+    // third. Replaced by tests.
+    std::function<int(QWidget *owner, const QString &text, const std::array<QString, 3> &buttons)> askThree;
     // Starts a new copy of the program after a display change; replaced by tests.
     std::function<bool(const QStringList &arguments)> startProgram;
 };
@@ -195,8 +202,10 @@ private:
     void RegisterDeviceNotifications();
     void RerenderControllerTexts();
     void SetVersionLabels();
+    // `prepare` sets the items up before the menu shows.
     void PopupMenu(QWidget *anchor, const QString &layout, bool rightCorner,
-                   std::initializer_list<const char *> deviceItems);
+                   std::initializer_list<const char *> deviceItems,
+                   const std::function<void(CMenuWnd &)> &prepare = {});
 
     MainWndOptions options_;
     Settings settings_;

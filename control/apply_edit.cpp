@@ -47,6 +47,7 @@ void EqualizerManager::RefreshViews(const edits::EditResult &result)
             UpdateSpeakerPicture(c);
         }
     }
+    RefreshRoleViews(result);
     const int current = live_.currOutChannel;
     if (result.Changed(current, View::Crossover))
         ShowCrossover();

@@ -5,6 +5,7 @@
 #include "control/channel_text.h"
 #include "control/channel_widgets.h"
 #include "control/edits/channel_edits.h"
+#include "model/speaker_roles.h"
 #include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 
@@ -102,8 +103,12 @@ void EqualizerManager::RebuildSpeakerPicture()
         SetVisible(Ctl("spk_con_%d", p), false);
         SetVisible(Ctl("spk_delay_%d", p), false);
     }
-    for (int c = 0; c < kOutputCount; ++c)
+    for (int c = 0; c < kOutputCount; ++c) {
+        const std::string_view label = RoleLabel(live_.outputs[static_cast<size_t>(c)]);
+        SetText(Ctl("ch_output_btn_%d", c), label.empty() ? QStringLiteral("${empty}")
+                                                           : QString::fromLatin1(label.data(), qsizetype(label.size())));
         UpdateSpeakerPicture(c);
+    }
 }
 
 namespace {

@@ -71,6 +71,8 @@ void EqualizerManager::InitChannelControls()
     UpdateAllVolumeEdit();
     for (int c = 0; c < kOutputCount; ++c)
         ShowChannelDelay(c);
+    ShowLinkLock();
+    ShowBridges();
 }
 
 // --- output gain ---------------------------------------------------------------

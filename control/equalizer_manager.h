@@ -201,12 +201,36 @@ public:
     // === crossover and equaliser: end ===
 
     // === link, lock, copy, reset, roles: begin (control/link_roles.cpp) ===
+    // What link, lock, the output reset and the factory reset ask, each in a
+    // box titled "${tips}". Unset, every question counts as declined.
+    struct Questions {
+        // Yes or no; only 1 is yes.
+        std::function<int(const QString &text)> ask;
+        // Two exclusive choices: 1 the first, 2 the second, 0 cancelled.
+        std::function<int(const QString &text, const QString &first, const QString &second)> choose;
+        // Three buttons: 1 the first, 0 the second, 2 the third (or closed).
+        std::function<int(const QString &text, const std::array<QString, 3> &buttons)> askThree;
+    };
+    void SetQuestions(Questions questions) { questions_ = std::move(questions); }
     void SetOutputReset();
     void SetOutpuLock();
     void SetOutputLink();
     void SetOutputValue(int channel, const std::string &itemName);
-    void ResetMcuFactoryDefault();
+    // The link and lock buttons as the model holds them, with what they leave
+    // enabled: the synchronise options only while unlinked, the role buttons
+    // only while unlocked.
+    void ShowLinkLock();
+    void ShowBridges();
+    // Read-back of roles (13), link (14), lock (15) and bridges (76); frees the record.
+    void ReadDspRoleValue(PostedMessage &msg);
     // === link, lock, copy, reset, roles: end ===
+
+    // === factory reset: begin (control/factory_reset.cpp) ===
+    // Asks, then resets the amplifier on a worker behind the busy window; the
+    // main window hears WM_DEVICE_REBOOT when the amplifier has answered.
+    void ResetMcuFactoryDefault();
+    bool FactoryResetRunning() const { return factoryThread_.running.load(); }
+    // === factory reset: end ===
 
     // === input source and routing: begin (control/input_routing.cpp) ===
     void SetInputSource();
@@ -303,6 +327,16 @@ private:
     // `target` that plays it: shown, propagated, sent.
     void SetSpeakerDelay(int position, int target, float ms);
     // === output channel controls state: end ===
+
+    // === link, lock, copy, reset, roles state: begin ===
+    int Ask(const char *token);
+    // Role labels and picture, bridges, link and lock, and the selection an
+    // edit left stale; part of RefreshViews.
+    void RefreshRoleViews(const edits::EditResult &result);
+    Questions questions_;
+    // The factory reset's worker; ends before the link goes, like the read thread.
+    ReadThread factoryThread_;
+    // === link, lock, copy, reset, roles state: end ===
 
     // === crossover and equaliser state: begin ===
     struct EqControls;

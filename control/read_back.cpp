@@ -172,6 +172,12 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         }
         break;
     }
+    case dsp::CH_TYPE:
+    case dsp::CH_LINK:
+    case dsp::CH_LOCK:
+    case dsp::OUPUT_BRIDGE:
+        ReadDspRoleValue(msg);
+        break;
     default:
         break;  // not this window's concern here; the record goes with the message
     }

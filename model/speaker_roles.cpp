@@ -7,34 +7,40 @@ namespace {
 
 constexpr int32_t B = CROSSOVER_BUTTERWORTH;
 constexpr int32_t S = CROSSOVER_BESSEL;
+constexpr RolePosition FL = RolePosition::FrontLeft;
+constexpr RolePosition FR = RolePosition::FrontRight;
+constexpr RolePosition RL = RolePosition::RearLeft;
+constexpr RolePosition RR = RolePosition::RearRight;
+constexpr RolePosition CE = RolePosition::Centre;
+constexpr RolePosition SW = RolePosition::Subwoofer;
 
 // clang-format off
 constexpr std::array<SpeakerRole, kRoleCount> kRoles = {{
-    { 0, "output_item_empty",                     "${empty}",            "${empty}",                 0,   20, 0, 20000, 0, S},
-    { 1, "output_menu_front_left_high_freq",      "${tweeter}",          "${front_left_tweeter}",    7, 3400, 2, 20000, 0, S},
-    { 2, "output_menu_front_left_mid_freq",       "${midrange}",         "${front_left_midrange}",   8,  600, 2,  1900, 2, S},
-    { 3, "output_menu_front_left_low_freq",       "${woofer}",           "${front_left_woofer}",     9,   70, 3,   320, 2, S},
-    { 4, "output_menu_front_left_mid_high_freq",  "${midrange_tweeter}", "${front_left_mid_twee}",  10,  600, 2, 20000, 0, S},
-    { 5, "output_menu_front_left_mid_low_freq",   "${midrange_woofer}",  "${front_left_mid_woof}",  11,   70, 2,  1900, 2, S},
-    { 6, "output_menu_front_left_all_freq",       "${full}",             "${front_left_full}",      12,   20, 0, 20000, 0, S},
-    { 7, "output_menu_front_right_high_freq",     "${tweeter}",          "${front_right_tweeter}",   1, 3400, 2, 20000, 0, S},
-    { 8, "output_menu_front_right_mid_freq",      "${midrange}",         "${front_right_midrange}",  2,  600, 2,  1900, 2, S},
-    { 9, "output_menu_front_right_low_freq",      "${woofer}",           "${front_right_woofer}",    3,   70, 3,   320, 2, S},
-    {10, "output_menu_front_right_mid_high_freq", "${midrange_tweeter}", "${front_right_mid_twee}",  4,  600, 2, 20000, 0, S},
-    {11, "output_menu_front_right_mid_low_freq",  "${midrange_woofer}",  "${front_right_mid_woof}",  5,   70, 2,  1900, 2, S},
-    {12, "output_menu_front_right_all_freq",      "${full}",             "${front_right_full}",      6,   20, 0, 20000, 0, S},
-    {13, "output_menu_rear_left_high_freq",       "${tweeter}",          "${rear_left_tweeter}",    16, 3400, 2, 20000, 0, S},
-    {14, "output_menu_rear_left_low_freq",        "${woofer}",           "${rear_left_woofer}",     17,   70, 3,   320, 2, S},
-    {15, "output_menu_rear_left_all_freq",        "${full}",             "${rear_left_full}",       18,   20, 0, 20000, 0, S},
-    {16, "output_menu_rear_right_high_freq",      "${tweeter}",          "${rear_right_tweeter}",   13, 3400, 2, 20000, 0, S},
-    {17, "output_menu_rear_right_low_freq",       "${woofer}",           "${rear_right_woofer}",    14,   70, 3,   320, 2, S},
-    {18, "output_menu_rear_right_all_freq",       "${full}",             "${rear_right_full}",      15,   20, 0, 20000, 0, S},
-    {19, "output_menu_center_high_freq",          "${tweeter}",          "${center_tweeter}",        0, 3400, 2, 20000, 0, S},
-    {20, "output_menu_center_low_freq",           "${woofer}",           "${center_woofer}",         0,   70, 3,   320, 2, S},
-    {21, "output_menu_center_all_freq",           "${full}",             "${center_full}",           0,   20, 0, 20000, 0, S},
-    {22, "output_menu_subwoof_left",              "${left_subwoofer}",   "${left_subwoofer_freq}",  23,   30, 4,    50, 2, B},
-    {23, "output_menu_subwoof_right",             "${right_subwoofer}",  "${right_subwoofer_freq}", 22,   30, 4,    50, 2, B},
-    {24, "output_menu_subwoof_low",               "${woofer}",           "${subwoofer_freq}",        0,   30, 4,    50, 2, B},
+    { 0, "output_item_empty",                     "${empty}",            "${empty}",                 0,   20, 0, 20000, 0, S, 0, FL},
+    { 1, "output_menu_front_left_high_freq",      "${tweeter}",          "${front_left_tweeter}",    7, 3400, 2, 20000, 0, S, 4, FL},
+    { 2, "output_menu_front_left_mid_freq",       "${midrange}",         "${front_left_midrange}",   8,  600, 2,  1900, 2, S, 2, FL},
+    { 3, "output_menu_front_left_low_freq",       "${woofer}",           "${front_left_woofer}",     9,   70, 3,   320, 2, S, 1, FL},
+    { 4, "output_menu_front_left_mid_high_freq",  "${midrange_tweeter}", "${front_left_mid_twee}",  10,  600, 2, 20000, 0, S, 6, FL},
+    { 5, "output_menu_front_left_mid_low_freq",   "${midrange_woofer}",  "${front_left_mid_woof}",  11,   70, 2,  1900, 2, S, 3, FL},
+    { 6, "output_menu_front_left_all_freq",       "${full}",             "${front_left_full}",      12,   20, 0, 20000, 0, S, 7, FL},
+    { 7, "output_menu_front_right_high_freq",     "${tweeter}",          "${front_right_tweeter}",   1, 3400, 2, 20000, 0, S, 4, FR},
+    { 8, "output_menu_front_right_mid_freq",      "${midrange}",         "${front_right_midrange}",  2,  600, 2,  1900, 2, S, 2, FR},
+    { 9, "output_menu_front_right_low_freq",      "${woofer}",           "${front_right_woofer}",    3,   70, 3,   320, 2, S, 1, FR},
+    {10, "output_menu_front_right_mid_high_freq", "${midrange_tweeter}", "${front_right_mid_twee}",  4,  600, 2, 20000, 0, S, 6, FR},
+    {11, "output_menu_front_right_mid_low_freq",  "${midrange_woofer}",  "${front_right_mid_woof}",  5,   70, 2,  1900, 2, S, 3, FR},
+    {12, "output_menu_front_right_all_freq",      "${full}",             "${front_right_full}",      6,   20, 0, 20000, 0, S, 7, FR},
+    {13, "output_menu_rear_left_high_freq",       "${tweeter}",          "${rear_left_tweeter}",    16, 3400, 2, 20000, 0, S, 4, RL},
+    {14, "output_menu_rear_left_low_freq",        "${woofer}",           "${rear_left_woofer}",     17,   70, 3,   320, 2, S, 1, RL},
+    {15, "output_menu_rear_left_all_freq",        "${full}",             "${rear_left_full}",       18,   20, 0, 20000, 0, S, 7, RL},
+    {16, "output_menu_rear_right_high_freq",      "${tweeter}",          "${rear_right_tweeter}",   13, 3400, 2, 20000, 0, S, 4, RR},
+    {17, "output_menu_rear_right_low_freq",       "${woofer}",           "${rear_right_woofer}",    14,   70, 3,   320, 2, S, 1, RR},
+    {18, "output_menu_rear_right_all_freq",       "${full}",             "${rear_right_full}",      15,   20, 0, 20000, 0, S, 7, RR},
+    {19, "output_menu_center_high_freq",          "${tweeter}",          "${center_tweeter}",        0, 3400, 2, 20000, 0, S, 4, CE},
+    {20, "output_menu_center_low_freq",           "${woofer}",           "${center_woofer}",         0,   70, 3,   320, 2, S, 1, CE},
+    {21, "output_menu_center_all_freq",           "${full}",             "${center_full}",           0,   20, 0, 20000, 0, S, 7, CE},
+    {22, "output_menu_subwoof_left",              "${left_subwoofer}",   "${left_subwoofer_freq}",  23,   30, 4,    50, 2, B, 4, SW},
+    {23, "output_menu_subwoof_right",             "${right_subwoofer}",  "${right_subwoofer_freq}", 22,   30, 4,    50, 2, B, 2, SW},
+    {24, "output_menu_subwoof_low",               "${woofer}",           "${subwoofer_freq}",        0,   30, 4,    50, 2, B, 7, SW},
 }};
 
 constexpr std::array<RoleMenuGroup, 8> kGroups = {{
@@ -108,6 +114,18 @@ int32_t MirrorRole(int32_t code)
 {
     const SpeakerRole *role = FindSpeakerRole(code);
     return role ? role->mirror : 0;
+}
+
+int32_t RoleRanges(int32_t code)
+{
+    const SpeakerRole *role = FindSpeakerRole(code);
+    return role ? role->ranges : 0;
+}
+
+RolePosition RolePositionOf(int32_t code)
+{
+    const SpeakerRole *role = FindSpeakerRole(code);
+    return role ? role->position : RolePosition::None;
 }
 
 } // namespace kx

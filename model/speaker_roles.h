@@ -14,6 +14,21 @@ namespace kx {
 inline constexpr int kRoleCount = 25;   // codes 0..24; 1..24 also number the car picture's positions
 inline constexpr int kRoleEmpty = 0;
 
+// Where in the car a role sits; the output menu allows one role per
+// frequency range and position.
+enum class RolePosition : int8_t {
+    None = -1,
+    FrontLeft,
+    FrontRight,
+    RearLeft,
+    RearRight,
+    Centre,
+    Subwoofer,
+};
+
+// Frequency ranges a role plays.
+inline constexpr int32_t kRangeHigh = 4, kRangeMid = 2, kRangeLow = 1;
+
 struct SpeakerRole {
     int32_t code;
     std::string_view menuItem;  // control name in the output menu
@@ -23,6 +38,8 @@ struct SpeakerRole {
     int32_t hpFs, hpSlope;
     int32_t lpFs, lpSlope;
     int32_t type;               // one filter family for both filters
+    int32_t ranges;             // kRangeHigh | kRangeMid | kRangeLow it plays; 0 for empty
+    RolePosition position;      // empty counts as front left (it plays no range)
 };
 
 // Menu entries that open a sub-menu and carry no role code.
@@ -49,5 +66,9 @@ std::optional<int32_t> RoleFromMenuItem(std::string_view menuItem);
 
 // 0 for roles without a mirror and unknown codes.
 int32_t MirrorRole(int32_t code);
+
+// 0 and RolePosition::None for unknown codes.
+int32_t RoleRanges(int32_t code);
+RolePosition RolePositionOf(int32_t code);
 
 } // namespace kx

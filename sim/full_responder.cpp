@@ -420,6 +420,20 @@ std::vector<FrameBytes> FullResponder::Dsp(uint8_t id, uint8_t op, const uint8_t
             sc.linkPairs.fill(0);
             for (size_t i = 0; i < std::min<size_t>(a[2], kLinkPairs); ++i)
                 sc.linkPairs[i] = uint8_t(a[3 + 2 * i] << 4 | (a[4 + 2 * i] & 0x0F));
+            // Linking copies each pair's equaliser, filters and EQ bypass
+            // from the first output onto the second.
+            if (sc.link == 1)
+                for (size_t i = 0; i < a[2]; ++i) {
+                    const uint8_t from = a[3 + 2 * i], to = a[4 + 2 * i];
+                    if (from >= kOutputs || to >= kOutputs || from == to)
+                        continue;
+                    SimOutput &target = sc.outputs[to];
+                    const SimOutput &source = sc.outputs[from];
+                    target.bands = source.bands;
+                    target.hp = source.hp;
+                    target.lp = source.lp;
+                    target.eqBypass = source.eqBypass;
+                }
             return ack(true);
         }
         r.U8(sceneByte);

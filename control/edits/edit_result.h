@@ -24,7 +24,13 @@ enum class View : uint32_t {
     Bands = 1u << 5,      // band values or enable flags
     Bypass = 1u << 6,     // the output's EQ bypass flag
     Sync = 1u << 7,       // membership of the synchronise group
+    Role = 1u << 8,       // the role's label on the output's button and its place in the car picture
     // global
+    LinkLock = 1u << 22,  // link and lock buttons, and what they leave enabled
+    Bridge = 1u << 23,    // the four bridge options
+    // The current output (and with it the partner) is selected again: the
+    // link partners or the current output itself changed.
+    Selection = 1u << 24,
     MainVolume = 1u << 16,
     MainMute = 1u << 17,
     Acc = 1u << 18,

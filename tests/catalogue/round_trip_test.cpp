@@ -359,6 +359,63 @@ TEST_F(RoundTrip, StoredScenesSurviveARestart)
     EXPECT_EQ(RecordOf<ChannelValueReply>(Last(main))->value, 22);
 }
 
+TEST_F(RoundTrip, LinkOnCopiesEachPairItself)
+{
+    ASSERT_TRUE(link->DSP_EQ_CH(0, 0, 2, 5, 630, 2.5f, -4.0f, true));
+    ASSERT_TRUE(link->DSP_FILTER(0, 0, 2, kHighPassFilter, 2, 90, 4, true));
+    const uint8_t played[1] = {0};
+    ASSERT_TRUE(link->DSP_EQ_BYPASS(0, 0, 2, 2, played, true));
+    ASSERT_TRUE(link->DSP_EQ_CH(0, 0, 4, 5, 630, 2.5f, 3.0f, true));
+    const float attenuation[1] = {7.0f};
+    ASSERT_TRUE(link->DSP_TRIM_CH(0, 0, 2, 2, attenuation, true));
+
+    // Pairs sent with link off are not copied.
+    const uint8_t offPairs[2] = {4, 5};
+    ASSERT_TRUE(link->DSP_CH_LINK(0, 0, offPairs, 1, true));
+    const uint8_t pairs[2] = {2, 3};
+    ASSERT_TRUE(link->DSP_CH_LINK(0, 1, pairs, 1, true));
+
+    const sim::SceneSettings live = responder->Snapshot().scenes[0];
+    const sim::SimOutput &from = live.outputs[2], &to = live.outputs[3];
+    EXPECT_EQ(to.bands[5].gain10, from.bands[5].gain10);
+    EXPECT_EQ(to.bands[5].freq, 630);
+    EXPECT_EQ(to.hp.freq, 90);
+    EXPECT_EQ(to.hp.slope, 4);
+    EXPECT_EQ(to.eqBypass, 0);
+    EXPECT_EQ(to.role, sim::SceneSettings::Defaults().outputs[3].role);  // role and level stay its own
+    EXPECT_EQ(to.trim100, 0);
+    EXPECT_EQ(live.outputs[5].bands[5].gain10, sim::SceneSettings::Defaults().outputs[5].bands[5].gain10);
+}
+
+TEST_F(RoundTrip, RolesLinkLockAndBridgesSurviveARestartPerScene)
+{
+    const uint8_t roles[2] = {1, 7};
+    ASSERT_TRUE(link->DSP_CH_TYPE(0, 0, 2, 3, roles, true));
+    const uint8_t pairs[2] = {2, 3};
+    ASSERT_TRUE(link->DSP_CH_LINK(0, 1, pairs, 1, true));
+    ASSERT_TRUE(link->DSP_CH_LOCK(0, 1, true));
+    const uint8_t bridges[4] = {0, 0, 1, 0};
+    ASSERT_TRUE(link->DSP_OUPUT_BRIDGE(0, 0, bridges, 4, true));
+    ASSERT_TRUE(link->DSP_CH_LOCK(4, 1, true));  // another scene's own flag
+
+    StartAmplifier();
+    ASSERT_TRUE(link->Get_CH_Type(0, 0, 2, 3));
+    auto msgs = main.Take();
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(RecordOf<ChannelValueReply>(msgs[0])->value, 1);
+    EXPECT_EQ(RecordOf<ChannelValueReply>(msgs[1])->value, 7);
+    ASSERT_TRUE(link->Get_CH_Link(0));
+    EXPECT_EQ(RecordOf<LinkReply>(Last(main))->link, 1);
+    ASSERT_TRUE(link->Get_CH_Lock(0));
+    EXPECT_EQ(RecordOf<LockReply>(Last(main))->lock, 1);
+    ASSERT_TRUE(link->Get_Output_Bridge(0, 0, 4));
+    EXPECT_EQ(RecordOf<OutputBridgeReply>(Last(main))->bridges[2], 1);
+    ASSERT_TRUE(link->Get_CH_Link(4));
+    EXPECT_EQ(RecordOf<LinkReply>(Last(main))->link, 0);
+    ASSERT_TRUE(link->Get_CH_Lock(4));
+    EXPECT_EQ(RecordOf<LockReply>(Last(main))->lock, 1);
+}
+
 TEST_F(RoundTrip, HandshakeAndFactoryReset)
 {
     ASSERT_TRUE(link->Hand_Connect());

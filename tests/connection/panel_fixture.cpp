@@ -42,7 +42,7 @@ public:
     bool OutputPairBridged(int pair) const override { return pair >= 0 && pair < kBridgePairs && eq_.Live().bridge[size_t(pair)]; }
     int CurrentOutputRole() const override { return eq_.Live().outputs[size_t(eq_.Live().currOutChannel)]; }
     void ConnectDevice(bool r) override { eq_.ConnectDevice(r); }
-    void ResetMcuFactoryDefault() override {}
+    void ResetMcuFactoryDefault() override { eq_.ResetMcuFactoryDefault(); }
     void ToggleAmp() override { eq_.ToggleAmp(); }
     void ToggleRemOut1() override { eq_.ToggleRemOut1(); }
     void ToggleRemOut2() override { eq_.ToggleRemOut2(); }
@@ -72,7 +72,7 @@ public:
     void SetSpeakerDelayUp(int p, bool up) override { eq_.SetSpeakerDelayUp(p, up); }
     void FocusSpeakerDelay(int p) override { eq_.FocusSpeakerDelay(p); }
     void StepRoleDelay(bool up) override { eq_.StepRoleDelay(up); }
-    // Crossover, equaliser, roles, routing and scenes are outside these tests.
+    // Crossover, equaliser, the role menu and scenes are outside these tests.
     void SetHpFreqEdit() override {}
     void SetLpFreqEdit() override {}
     void SetHpFreqUp(bool) override {}
@@ -93,9 +93,9 @@ public:
     void SetOutputEqReset() override {}
     void SetOutputBypass() override {}
     void SwitchEqMode() override {}
-    void SetOutputReset() override {}
-    void SetOutpuLock() override {}
-    void SetOutputLink() override {}
+    void SetOutputReset() override { eq_.SetOutputReset(); }
+    void SetOutpuLock() override { eq_.SetOutpuLock(); }
+    void SetOutputLink() override { eq_.SetOutputLink(); }
     void ToggleOutputBridge(int) override {}
     void SetOutputValue(int, const std::string &) override {}
     void SetInputIn(int i, int c) override { eq_.SetInputIn(i, c); }
