@@ -4,7 +4,9 @@
 # build-cleanroom/root, a clean clone of the committed HEAD goes into it, and
 # inside it, with chroot, "./build.sh test" installs what it lists, builds and
 # runs every test pass; then "./build.sh run" must start the panel headless.
-# Needs root (debootstrap, mount, chroot).
+# With --bench, "./build.sh bench" runs in there as well (off by default: its
+# speed checks depend on how busy this machine is). Needs root (debootstrap,
+# mount, chroot).
 #
 # Kept between runs, to save time: the pristine bootstrap as a tarball (the
 # installed packages still start from minbase every run) and apt's downloaded
@@ -23,6 +25,14 @@ RUN_SECONDS=${KX_CLEANROOM_RUN_SECONDS:-20}
 
 die() { echo "cleanroom: $*" >&2; exit 1; }
 
+WITH_BENCH=0
+for arg in "$@"; do
+  case $arg in
+    --bench) WITH_BENCH=1 ;;
+    *) echo "usage: ./build.sh cleanroom [--bench]" >&2; exit 2 ;;
+  esac
+done
+
 [ "$(id -u)" -eq 0 ] || die "needs root (debootstrap, mount, chroot): sudo ./build.sh cleanroom"
 for tool in debootstrap chroot git mount umount tar; do
   command -v "$tool" >/dev/null || die "$tool not found"
@@ -38,6 +48,7 @@ if [ -f "$HOST_SOURCES" ]; then
 fi
 
 mkdir -p "$CR" "$DEBS/partial"
+rm -f "$CR/test.log" "$CR/test.times" "$CR/bench.log"
 exec > >(tee "$LOG") 2>&1
 
 now() { date +%s; }
@@ -45,10 +56,36 @@ fmt_time() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 declare -a TIMES=()
 t_start=$(now)
 phase_start=$t_start
+time_line() { printf '%-36s %s\n' "$1" "$(fmt_time "$2")"; }
 phase_done() {  # phase_done <label>
   local t; t=$(now)
-  TIMES+=("$(printf '%-32s %s' "$1" "$(fmt_time $((t - phase_start)))")")
+  TIMES+=("$(time_line "$1" $((t - phase_start)))")
   phase_start=$t
+}
+
+# Copies "./build.sh test" output to the screen and test.log, and times its
+# stages by the lines that open them (into test.times).
+time_test_stages() {
+  local line stage="install packages" t0=$EPOCHSECONDS next
+  exec 3> "$CR/test.log" 4> "$CR/test.times"
+  while IFS= read -r line; do
+    printf '%s\n' "$line"; printf '%s\n' "$line" >&3
+    next=""
+    case $line in
+      "-- The CXX compiler identification"*)
+        [ "$stage" = "install packages" ] && next="configure and build" ;;
+      "Test project "*)
+        [ "$stage" = "configure and build" ] && next="tests" ;;
+      "== ThreadSanitizer pass"*) next="ThreadSanitizer build and tests" ;;
+      "== AddressSanitizer"*) next="ASan+UBSan build and tests" ;;
+    esac
+    if [ -n "$next" ]; then
+      time_line "  $stage" $((EPOCHSECONDS - t0)) >&4
+      stage=$next; t0=$EPOCHSECONDS
+    fi
+  done
+  time_line "  $stage" $((EPOCHSECONDS - t0)) >&4
+  exec 3>&- 4>&-
 }
 
 # Everything mounted at or below the clean room, deepest first.
@@ -84,6 +121,8 @@ if [ ! -f "$PRISTINE" ]; then
   echo "== bootstrapping $SUITE (minbase) once; kept as $(basename "$PRISTINE")"
   rm -rf --one-file-system "$CR/bootstrap"
   debootstrap --variant=minbase "$SUITE" "$CR/bootstrap" "$MIRROR"
+  # Its .deb files would only lie hidden under the cache mounted later.
+  rm -f "$CR/bootstrap"/var/cache/apt/archives/*.deb
   tar -C "$CR/bootstrap" --numeric-owner -cf "$PRISTINE.part" .
   mv "$PRISTINE.part" "$PRISTINE"
   rm -rf --one-file-system "$CR/bootstrap"
@@ -131,8 +170,9 @@ in_room() {  # in_room <shell command>, run as root in the clone's folder
 
 status=0
 echo "== ./build.sh test in the clean room"
-in_room './build.sh test' 2>&1 | tee "$CR/test.log" || status=1
-phase_done "./build.sh test (install, build, tests)"
+in_room './build.sh test' 2>&1 | time_test_stages || status=1
+phase_done "./build.sh test"
+mapfile -t -O "${#TIMES[@]}" TIMES < "$CR/test.times"
 
 room_packages > "$CR/packages-now.txt"
 comm -13 "$CR/packages-minbase.txt" "$CR/packages-now.txt" > "$CR/packages-installed.txt"
@@ -171,19 +211,33 @@ if [ $status -eq 0 ]; then
   phase_done "./build.sh run (headless start)"
 fi
 
+bench_result="not asked for (--bench)"
+if [ $WITH_BENCH -eq 1 ]; then
+  echo "== ./build.sh bench in the clean room"
+  if in_room './build.sh bench' 2>&1 | tee "$CR/bench.log"; then
+    bench_result=passed
+  else
+    bench_result=FAILED; status=1
+  fi
+  grep -h '^== installing:' "$CR/bench.log" | sed 's/^== installing:/  bench also installed:/' || true
+  phase_done "./build.sh bench"
+fi
+
 echo
 echo "================ clean room summary ================"
 echo "commit: $(git -C "$ROOT" log -1 --format='%h %s' "$head")"
 echo "packages build.sh installed (--no-install-recommends):"
-grep -h '^== installing:' "$CR/test.log" | sed 's/^== installing:/ /' | fold -s -w 100 || echo "  (none)"
+grep -h '^== installing:' "$CR/test.log" "$CR/bench.log" 2>/dev/null | sed 's/^== installing: *//' |
+  fold -s -w 96 | sed 's/^/  /; s/ *$//' || echo "  (none)"
 echo "packages added to minbase in all: $(wc -l < "$CR/packages-installed.txt") (list: ${CR#"$ROOT"/}/packages-installed.txt)"
 echo "test summary:"
 grep -E '^== (ThreadSanitizer|AddressSanitizer)|tests passed|tests failed|Total Test time|The following tests|^[[:space:]]+[0-9]+ - |^== (all tests passed|tests FAILED)' \
   "$CR/test.log" | sed 's/^/  /' || true
 echo "headless run: $run_result"
+echo "benchmarks: $bench_result"
 echo "times:"
 for t in "${TIMES[@]}"; do echo "  $t"; done
-echo "  $(printf '%-32s %s' total "$(fmt_time $(($(now) - t_start)))")"
+echo "  $(time_line total $(($(now) - t_start)))"
 echo "full log: ${LOG#"$ROOT"/}"
 if [ $status -eq 0 ]; then echo "== clean room PASSED"; else echo "== clean room FAILED"; fi
 exit $status
