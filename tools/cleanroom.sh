@@ -133,7 +133,7 @@ echo "== unpacking the pristine minbase into $TARGET"
 rm -rf --one-file-system "$TARGET"
 mkdir -p "$TARGET"
 tar -C "$TARGET" --numeric-owner -xpf "$PRISTINE"
-phase_done "unpack minbase"
+phase_done "clear last root, unpack minbase"
 
 # Network and package source as on this machine; no services start in here.
 cp /etc/resolv.conf "$TARGET/etc/resolv.conf"
@@ -229,7 +229,7 @@ echo "commit: $(git -C "$ROOT" log -1 --format='%h %s' "$head")"
 echo "packages build.sh installed (--no-install-recommends):"
 grep -h '^== installing:' "$CR/test.log" "$CR/bench.log" 2>/dev/null | sed 's/^== installing: *//' |
   fold -s -w 96 | sed 's/^/  /; s/ *$//' || echo "  (none)"
-echo "packages added to minbase in all: $(wc -l < "$CR/packages-installed.txt") (list: ${CR#"$ROOT"/}/packages-installed.txt)"
+echo "packages added to minbase by ./build.sh test: $(wc -l < "$CR/packages-installed.txt") (list: ${CR#"$ROOT"/}/packages-installed.txt)"
 echo "test summary:"
 grep -E '^== (ThreadSanitizer|AddressSanitizer)|tests passed|tests failed|Total Test time|The following tests|^[[:space:]]+[0-9]+ - |^== (all tests passed|tests FAILED)' \
   "$CR/test.log" | sed 's/^/  /' || true
