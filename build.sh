@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Single entry point: ./build.sh test | run [args] | bench
+# Single entry point: ./build.sh test | run [args] | bench | cleanroom
 # Installs whatever Debian packages are missing, configures and builds into build/.
+# The lists below are complete for a bare Debian 12 installing with
+# --no-install-recommends (checked by ./build.sh cleanroom).
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 BUILD_DIR="$ROOT/build"
 JOBS=${JOBS:-$(nproc)}
 
+# libqt6opengl6-dev is only recommended by qt6-base-dev, yet the UiTools
+# package config needs Qt6OpenGLWidgets, which needs Qt6OpenGL. Qt6Gui also
+# looks for XKB (libxkbcommon-dev): optional, and only Qt6::GuiPrivate links
+# it, which nothing here uses, so it stays out.
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6svg6
+  qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev libqt6svg6
   libhidapi-dev libudev-dev libcjson-dev libzip-dev zlib1g-dev zip
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei librsvg2-bin python3
@@ -17,7 +23,7 @@ PACKAGES=(
 BENCH_PACKAGES=(python3 python3-numpy python3-scipy)
 
 usage() {
-  echo "usage: ./build.sh test | run [panel arguments] | bench" >&2
+  echo "usage: ./build.sh test | run [panel arguments] | bench | cleanroom" >&2
   exit 2
 }
 
@@ -50,14 +56,20 @@ configure_and_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
+cmd=${1:-}
+[ -n "$cmd" ] || usage
+shift || true
+
+# A bare Debian 12 in build-cleanroom/ builds and tests a clean clone of HEAD
+# (needs root and takes long, hence not part of "test").
+if [ "$cmd" = cleanroom ]; then
+  exec "$ROOT/tools/cleanroom.sh" "$@"
+fi
+
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="$BUILD_DIR/xdg-runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
-
-cmd=${1:-}
-[ -n "$cmd" ] || usage
-shift || true
 
 case "$cmd" in
   test)
