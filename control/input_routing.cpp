@@ -1,8 +1,9 @@
 // Input source and input routing: the source list, the per-output input
-// options, and the main-volume poll a source switch starts. The bridge of
-// an output pair belongs to the link and roles work.
+// options, the output bridge, and the main-volume poll a source switch starts.
 #include "control/equalizer_manager.h"
 
+#include "control/channel_text.h"
+#include "control/edits/bridge_edits.h"
 #include "control/edits/input_edits.h"
 #include "link/send_command.h"
 #include "model/input_sources.h"
@@ -100,9 +101,18 @@ void EqualizerManager::PollMainVolume()
         KX_LOG("main volume read not queued\n");
 }
 
-void EqualizerManager::ToggleOutputBridge(int)
+void EqualizerManager::ToggleOutputBridge(int pair)
 {
-    KX_LOG("EqualizerManager::ToggleOutputBridge (not available in this build)\n");
+    KX_LOG("EqualizerManager::ToggleOutputBridge %d\n", pair);
+    if (pair < 0 || pair >= kBridgePairs)
+        return;
+    // The click flips what the option showed, which is the model's flag.
+    QWidget *option = Ctl("ch_bridge_%d", pair);
+    const bool on = live_.bridge[size_t(pair)] == 0;
+    edits::EditResult r =
+        edits::SetOutputBridge(live_, Wire(), pair, on, DelayUnitFromIndex(DelayUnitIndex()), option != nullptr);
+    r.Send(edits::BridgeFlagsCommand(live_));
+    Apply(r);
 }
 
 } // namespace kx

@@ -1,48 +1,14 @@
 #include "control/edits/bridge_edits.h"
 
-#include <algorithm>
-
 #include "control/edits/channel_edits.h"
+#include "control/edits/input_edits.h"
 #include "control/edits/link_edits.h"
 #include "control/edits/role_edits.h"
 #include "control/edits/set_commands.h"
-#include "platform/log/diag_log.h"
 
 namespace kx::edits {
 namespace {
 constexpr uint8_t kSource = 0;
-constexpr int kMaxCrossingLevel = 100;
-
-// Values only: `to` takes `from`'s routing masks, crossing levels and
-// crossing phases of every source.
-void CopyMixSettings(ParameterSet &set, int from, int to, EditResult &r)
-{
-    KX_LOG("copy mix config from %d to %d\n", from, to);
-    for (int s = 0; s < kSourceCount; ++s) {
-        set.inputs[size_t(s)][size_t(to)] = set.inputs[size_t(s)][size_t(from)];
-        for (int row = 0; row < kInputRows; ++row) {
-            auto &levels = set.inputMixVolume[size_t(s)][size_t(row)];
-            auto &phases = set.crossPhase[size_t(s)][size_t(row)];
-            levels[size_t(to)] = levels[size_t(from)];
-            phases[size_t(to)] = phases[size_t(from)];
-        }
-    }
-    r.MarkGlobal(View::Routing);
-}
-
-// The crossing level of every source and input row 0..3 for one output,
-// one command each.
-void SendMixLevels(const ParameterSet &set, int output, EditResult &r)
-{
-    const uint8_t o = uint8_t(output);
-    for (int s = 0; s < kSourceCount; ++s)
-        for (int row = 0; row < kUsedInputRows; ++row) {
-            const uint8_t level =
-                uint8_t(std::clamp(set.inputMixVolume[size_t(s)][size_t(row)][size_t(output)], 0, kMaxCrossingLevel));
-            r.Send(cmd::DSP_INPUT_MIX_CH_TRIM(set.scene, uint8_t(s), uint8_t(row), o, o, {&level, 1}));
-        }
-}
-
 } // namespace
 
 CommandData BridgeFlagsCommand(const ParameterSet &set)
@@ -80,8 +46,9 @@ EditResult SetOutputBridge(ParameterSet &set, const WireFormat &wire, int pair, 
     r.Send(TrimCommand(set, wire, b));
     r.Append(SetOutputDelay(set, b, from.delay, unit, false));
 
-    CopyMixSettings(set, a, b, r);
-    SendMixLevels(set, b, r);
+    CopyMixSettings(set, a, b);
+    r.MarkGlobal(View::Routing);
+    r.Append(SendMixLevels(set, b));
 
     // The copied crossover stays: a bridged output must filter as its twin does.
     r.Append(SetOutputValue(set, wire, b, set.outputs[size_t(a)], {false, false, true}));

@@ -1,6 +1,7 @@
 #include "control/edits/input_edits.h"
 
 #include "model/input_sources.h"
+#include "platform/log/diag_log.h"
 
 #include <algorithm>
 
@@ -20,8 +21,9 @@ CommandData MixCommand(const ParameterSet &set, const WireFormat &wire, int outp
 
 CommandData LevelCommand(const ParameterSet &set, int source, int row, int output)
 {
-    const uint8_t level = uint8_t(set.inputMixVolume[size_t(source)][size_t(row)][size_t(output)]);
-    return cmd::DSP_INPUT_MIX_CH_TRIM(0, uint8_t(source), uint8_t(row), uint8_t(output), uint8_t(output),
+    const uint8_t level =
+        uint8_t(std::clamp(set.inputMixVolume[size_t(source)][size_t(row)][size_t(output)], 0, kFedLevel));
+    return cmd::DSP_INPUT_MIX_CH_TRIM(set.scene, uint8_t(source), uint8_t(row), uint8_t(output), uint8_t(output),
                                       {&level, 1});
 }
 
@@ -64,6 +66,7 @@ void CopyMixSettings(ParameterSet &set, int from, int to)
 {
     if (!IsValidOutput(from) || !IsValidOutput(to))
         return;
+    KX_LOG("copy mix config from %d to %d\n", from, to);
     for (int s = 0; s < kSourceCount; ++s) {
         set.inputs[size_t(s)][size_t(to)] = set.inputs[size_t(s)][size_t(from)];
         for (int r = 0; r < kInputRows; ++r) {

@@ -96,7 +96,7 @@ public:
     void SetOutputReset() override { eq_.SetOutputReset(); }
     void SetOutpuLock() override { eq_.SetOutpuLock(); }
     void SetOutputLink() override { eq_.SetOutputLink(); }
-    void ToggleOutputBridge(int) override {}
+    void ToggleOutputBridge(int p) override { eq_.ToggleOutputBridge(p); }
     void SetOutputValue(int, const std::string &) override {}
     void SetInputIn(int i, int c) override { eq_.SetInputIn(i, c); }
     void SetInputSource() override { eq_.SetInputSource(); }

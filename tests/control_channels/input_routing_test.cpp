@@ -127,6 +127,45 @@ TEST_F(InputRouting, TheAmplifiersOwnDspOffReportEndsTheConnection)
     EXPECT_EQ(p.wnd->tips, std::vector<QString>{QStringLiteral("${dsp_is_off}")});
 }
 
+TEST_F(InputRouting, BridgingAPairMakesItsSecondOutputATwinAndSendsTheFlags)
+{
+    ParameterSet &live = p.eq->Live();
+    live.channels[2].gain = -7.5f;
+    live.channels[2].delay = 2.0f;
+    live.channels[2].phase = 1;
+    live.Bands(2)[4].eqGain = 5.0f;
+    live.channels[2].bypass = 0;
+    live.inputs[3][2] = 0b11;
+    const OutputChannel twin = live.channels[2];
+
+    p.Click("ch_bridge_1");
+    EXPECT_EQ(live.bridge[1], 1);
+    EXPECT_TRUE(IsSelected(p.W("ch_bridge_1")));
+    EXPECT_EQ(live.channels[3].gain, twin.gain);
+    EXPECT_FLOAT_EQ(live.channels[3].delay, twin.delay);
+    EXPECT_EQ(live.channels[3].phase, 1);
+    EXPECT_EQ(live.channels[3].crossover, twin.crossover);
+    EXPECT_EQ(live.Bands(3)[4], live.Bands(2)[4]);
+    EXPECT_EQ(live.inputs[3][3], 0b11);
+    EXPECT_EQ(live.outputs[3], live.outputs[2]);
+    // The flags go last, after everything output 3 took: bands, filters,
+    // bypass, gain, delay, 36 crossing levels, role, phase, mute.
+    const uint8_t flags[] = {0, 1, 0, 0};
+    const std::string flagsSent = ReportHex(cmd::DSP_OUPUT_BRIDGE(0, 0, flags));
+    ASSERT_TRUE(Panel::Pump([&] { return !p.Sent().empty() && p.Sent().back() == flagsSent; },
+                            std::chrono::milliseconds(3000)));
+    EXPECT_GT(p.Sent().size(), 36u + 31u);
+    p.ClearSent();
+
+    // Off changes only the flag: output 3 keeps what it took.
+    live.channels[2].gain = -1.0f;
+    p.Click("ch_bridge_1");
+    const uint8_t none[] = {0, 0, 0, 0};
+    Panel::Pump([&] { return !p.Sent().empty(); }, std::chrono::milliseconds(2000));
+    EXPECT_EQ(p.Sent(), std::vector<std::string>{ReportHex(cmd::DSP_OUPUT_BRIDGE(0, 0, none))});
+    EXPECT_EQ(live.channels[3].gain, twin.gain);
+}
+
 TEST_F(InputRouting, CrossMixRepliesLandInTheirSet)
 {
     auto stored = std::make_unique<CrossMixReply>();
