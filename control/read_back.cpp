@@ -178,8 +178,14 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
     case dsp::OUPUT_BRIDGE:
         ReadDspRoleValue(msg);
         break;
+    case dsp::SUBWOOFER_VOLUME:
+    case dsp::INPUT_CH_PHASE:
+    case dsp::CH_SOLO:
+    case dsp::SPK_CH_CONFIG:
+        break;  // reported, but nothing of the panel's shows or keeps them
     default:
-        break;  // not this window's concern here; the record goes with the message
+        KX_LOG("ReadDspValueCallback: reply 0x%02x is not one the panel applies\n", id);
+        break;
     }
     msg.record.reset();
 }
