@@ -329,6 +329,9 @@ TEST_F(MainWindow, VolumePollAsksTenTimesAndRestartsAtTen)
         ASSERT_TRUE(PostMessage(w->GetHWND(), WM_TIMER, MainVolumePoll::kTimerId, 0));
     test::DrainPostedEvents();
     EXPECT_EQ(w->PollCounter(), 0);
+    // The reads go through the worker, so the window never waits for them.
+    EXPECT_TRUE(test::WaitFor([&] { return CountOnWire(amp, cmd::Get_Volume()) >= 10; }, "ten volume reads"));
+    test::DrainPostedEvents();
     const size_t first = CountOnWire(amp, cmd::Get_Volume());
     EXPECT_EQ(first, 10u);
     EXPECT_FALSE(w->PollRunning());
@@ -339,7 +342,11 @@ TEST_F(MainWindow, VolumePollAsksTenTimesAndRestartsAtTen)
     test::DrainPostedEvents();
     ASSERT_TRUE(w->PollRunning());
     ASSERT_TRUE(test::WaitFor([&] { return !w->PollRunning(); }, "the poll to stop by itself"));
+    // Every tick that asked queued one read; wait until all of them are out.
+    const size_t asked = size_t(MainVolumePoll::kRequests - w->PollCounter());
+    EXPECT_TRUE(test::WaitFor([&] { return CountOnWire(amp, cmd::Get_Volume()) >= asked; }, "the queued reads"));
     const size_t second = CountOnWire(amp, cmd::Get_Volume());
+    EXPECT_EQ(second, asked);
     // A volume reply may stop the poll early; it never asks more than ten times.
     EXPECT_GE(second, 1u);
     EXPECT_LE(second, 10u);
