@@ -166,6 +166,57 @@ TEST_F(InputRouting, BridgingAPairMakesItsSecondOutputATwinAndSendsTheFlags)
     EXPECT_EQ(live.channels[3].gain, twin.gain);
 }
 
+TEST_F(InputRouting, LevelRepliesAreShownAndOnlyMuteAndTrimGoBack)
+{
+    auto floatReply = [](int channel, float value) {
+        auto r = std::make_unique<ChannelFloatReply>();
+        r->channel = channel;
+        r->value = value;
+        return r;
+    };
+    auto valueReply = [](int channel, int value) {
+        auto r = std::make_unique<ChannelValueReply>();
+        r->channel = channel;
+        r->value = value;
+        return r;
+    };
+    Reply(8, floatReply(2, -10.0f));
+    EXPECT_EQ(p.eq->Live().channels[2].gain, -10.0f);
+    EXPECT_EQ(p.TextOf("edit_ch_volume_2"), "-10.0dB");
+
+    p.eq->Live().bridge[2] = 1;  // outputs 4 and 5
+    Reply(9, valueReply(5, 1));
+    EXPECT_EQ(p.eq->Live().channels[5].mute, 1);
+    EXPECT_TRUE(IsSelected(p.W("ch_mute_5")));
+    EXPECT_EQ(p.eq->Live().channels[4].mute, 0);  // a reply is no click: the partner keeps its own
+
+    p.eq->Live().channels[1].eqSize = 11;
+    const EqBand before = p.eq->Live().Bands(1)[30];
+    auto band = std::make_unique<EqBandReply>();
+    band->channel = 1;
+    band->band = 30;
+    band->freq = 1000;
+    band->q = 1.0f;
+    band->gain = 6.0f;
+    Reply(6, std::move(band));
+    EXPECT_EQ(p.eq->Live().Bands(1)[30], before);
+
+    const float trimBack = 10.0f;
+    const uint8_t muteBack = 1;
+    EXPECT_EQ(Received(2), (std::vector<std::string>{ReportHex(cmd::DSP_TRIM_CH(0, 0, 2, 2, {&trimBack, 1}, true)),
+                                                     ReportHex(cmd::DSP_MUTE_CH(0, 0, 5, 5, {&muteBack, 1}))}));
+
+    // Amplifier on/off is shown as reported and never sent back.
+    Reply(63, nullptr, 1);
+    EXPECT_FALSE(IsSelected(p.W("btn_amp_onoff")));
+    EXPECT_EQ(p.TextOf("btn_amp_onoff"), "${amp_off}");
+    Reply(63, nullptr, 0);
+    EXPECT_TRUE(IsSelected(p.W("btn_amp_onoff")));
+    EXPECT_EQ(p.TextOf("btn_amp_onoff"), "${amp_on}");
+    Panel::Pump([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(p.Sent().empty());
+}
+
 TEST_F(InputRouting, CrossMixRepliesLandInTheirSet)
 {
     auto stored = std::make_unique<CrossMixReply>();
