@@ -50,6 +50,28 @@ void PropagateDelay(ParameterSet &set, int output, float delta, DelayUnit unit, 
         StoreDelay(set, partner, set.channels[size_t(partner)].delay + delta, unit, r);
 }
 
+// One output's on/off flag stored and sent.
+EditResult SetOutputFlag(ParameterSet &set, int output, bool on, int32_t OutputChannel::*flag, View view,
+                         CommandData (*command)(const ParameterSet &, int))
+{
+    EditResult r;
+    if (!IsValidOutput(output))
+        return r;
+    set.channels[size_t(output)].*flag = on ? 1 : 0;
+    r.Mark(output, view);
+    r.Send(command(set, output));
+    return r;
+}
+
+// A click: the other output of a bridged pair follows.
+EditResult ClickOutputFlag(ParameterSet &set, int output, bool on, EditResult (*setFlag)(ParameterSet &, int, bool))
+{
+    EditResult r = setFlag(set, output, on);
+    if (IsValidOutput(output) && set.bridge[size_t(output / 2)])
+        r.Append(setFlag(set, output ^ 1, on));
+    return r;
+}
+
 } // namespace
 
 float ShownGain(float db)
@@ -146,40 +168,22 @@ EditResult SetOutputGain(ParameterSet &set, const WireFormat &wire, int output, 
 
 EditResult SetOutputMute(ParameterSet &set, int output, bool on)
 {
-    EditResult r;
-    if (!IsValidOutput(output))
-        return r;
-    set.channels[size_t(output)].mute = on ? 1 : 0;
-    r.Mark(output, View::Mute);
-    r.Send(MuteCommand(set, output));
-    return r;
+    return SetOutputFlag(set, output, on, &OutputChannel::mute, View::Mute, MuteCommand);
 }
 
 EditResult SetOutputPhase(ParameterSet &set, int output, bool on)
 {
-    EditResult r;
-    if (!IsValidOutput(output))
-        return r;
-    set.channels[size_t(output)].phase = on ? 1 : 0;
-    r.Mark(output, View::Phase);
-    r.Send(PhaseCommand(set, output));
-    return r;
+    return SetOutputFlag(set, output, on, &OutputChannel::phase, View::Phase, PhaseCommand);
 }
 
 EditResult ClickOutputMute(ParameterSet &set, int output, bool on)
 {
-    EditResult r = SetOutputMute(set, output, on);
-    if (IsValidOutput(output) && set.bridge[size_t(output / 2)])
-        r.Append(SetOutputMute(set, output ^ 1, on));
-    return r;
+    return ClickOutputFlag(set, output, on, SetOutputMute);
 }
 
 EditResult ClickOutputPhase(ParameterSet &set, int output, bool on)
 {
-    EditResult r = SetOutputPhase(set, output, on);
-    if (IsValidOutput(output) && set.bridge[size_t(output / 2)])
-        r.Append(SetOutputPhase(set, output ^ 1, on));
-    return r;
+    return ClickOutputFlag(set, output, on, SetOutputPhase);
 }
 
 EditResult SetOutputDelay(ParameterSet &set, int output, float ms, DelayUnit unit, bool propagate)

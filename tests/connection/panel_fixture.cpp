@@ -329,6 +329,17 @@ void Panel::PickItem(const QString &combo, int index)
     QCoreApplication::processEvents();
 }
 
+void Panel::ReadBack(uint32_t id, std::unique_ptr<MessageRecord> record, intptr_t value)
+{
+    PostedMessage m;
+    m.id = WM_READ_DSP_VALUE;
+    m.wParam = id;
+    m.lParam = value;
+    m.record = std::move(record);
+    eq->ReadDspValueCallback(m);
+    EXPECT_EQ(m.record, nullptr);  // freed by the handler
+}
+
 std::string ReportHex(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n)
 {
     Report r{};

@@ -70,6 +70,9 @@ struct Panel {
     void Click(const QString &button);
     void Key(const QString &widget, int qtKey);
     void PickItem(const QString &combo, int index);
+    // A DSP reply as the link posts it, handed to the controller; the
+    // handler must free the record.
+    void ReadBack(uint32_t id, std::unique_ptr<MessageRecord> record, intptr_t value = 0);
 
     std::shared_ptr<sim::FullResponder> responder;
     std::shared_ptr<sim::SimulatedAmplifier> amp;

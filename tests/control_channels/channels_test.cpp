@@ -331,13 +331,7 @@ TEST(OnOffSwitches, ALayoutWithoutTheButtonKeepsTheSwitchOn)
 TEST_F(Channels, ReadBackOfAStoredSceneLeavesTheWindow)
 {
     auto post = [&](uint32_t id, std::unique_ptr<MessageRecord> rec, intptr_t value = 0) {
-        PostedMessage m;
-        m.id = WM_READ_DSP_VALUE;
-        m.wParam = id;
-        m.lParam = value;
-        m.record = std::move(rec);
-        p.eq->ReadDspValueCallback(m);
-        EXPECT_EQ(m.record, nullptr);  // freed by the handler
+        p.ReadBack(id, std::move(rec), value);
     };
     auto trim = std::make_unique<ChannelFloatReply>();
     trim->scene = 3;

@@ -33,13 +33,7 @@ protected:
 
     void Reply(uint32_t id, std::unique_ptr<MessageRecord> record, intptr_t value = 0)
     {
-        PostedMessage m;
-        m.id = WM_READ_DSP_VALUE;
-        m.wParam = id;
-        m.lParam = value;
-        m.record = std::move(record);
-        p.eq->ReadDspValueCallback(m);
-        EXPECT_EQ(m.record, nullptr);  // freed by the handler
+        p.ReadBack(id, std::move(record), value);
     }
 
     // How many input options of output c are shown.
