@@ -19,34 +19,6 @@
 
 namespace kx {
 
-namespace {
-
-// Fills "%d" placeholders of a translated text in order ("%%" is a percent
-// sign). Translations are data, so they never reach printf as a format.
-QString FormatInts(const QString &text, std::initializer_list<int> values)
-{
-    QString out;
-    auto next = values.begin();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
-            if (text[i + 1] == QLatin1Char('d') && next != values.end()) {
-                out += QString::number(*next++);
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == QLatin1Char('%')) {
-                out += QLatin1Char('%');
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-} // namespace
-
 bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
 {
     switch (msg.id) {
