@@ -8,8 +8,9 @@ namespace kx {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kPackageNames = {
-    "CS4953.bin", "CS4953.fw", "jl_isd.bin", "jl_isd.fw", "app.bin", "dsp_image.bin", "download.bat", "kx_download"};
+constexpr std::array<std::string_view, 10> kPackageNames = {
+    "CS4953.bin", "CS4953.fw",    "jl_isd.bin",     "jl_isd.fw",    "app.bin",
+    "cfg_tool.bin", "dsp_image.bin", "isd_config.ini", "download.bat", "kx_download"};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
 {

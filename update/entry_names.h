@@ -12,10 +12,10 @@ namespace kx {
 // nothing, "." or "..".
 std::optional<std::string> FlattenEntryName(std::string_view entryName);
 
-// The file names the package is checked for are matched without regard to
-// letter case (archives are made on systems that do not tell "APP.BIN"
-// from "app.bin"); such a name is written in the spelling the package
-// expects. Other names are kept as they are.
+// The file names a package is made of are matched without regard to letter
+// case (archives are made on systems that do not tell "APP.BIN" from
+// "app.bin"); such a name is written in the spelling the package and its
+// tool expect. Other names are kept as they are.
 std::string PackageFileName(const std::string &bareName);
 
 } // namespace kx

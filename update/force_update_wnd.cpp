@@ -46,7 +46,7 @@ bool CForceUpdateWnd::Prepare()
 
 int CForceUpdateWnd::OpenForcedUpdate(QWidget *parent, DeviceLink &link, const QString &firmwarePath,
                                       const QString &batchFile, const UpdateServices &services,
-                                      QPointer<CForceUpdateWnd> *shown)
+                                      QPointer<CForceUpdateWnd> *shown, bool *reconnected)
 {
     CForceUpdateWnd window(parent, link, firmwarePath, batchFile, services);
     if (!window.Prepare())
@@ -56,6 +56,8 @@ int CForceUpdateWnd::OpenForcedUpdate(QWidget *parent, DeviceLink &link, const Q
     const int code = window.ShowModal();
     if (shown)
         *shown = nullptr;
+    if (reconnected)
+        *reconnected = window.reconnected_;
     return window.stages_.Done() ? 1 : code;
 }
 
@@ -155,6 +157,7 @@ void CForceUpdateWnd::StartFactoryWorker()
 void CForceUpdateWnd::ContinueForcedUpdate()
 {
     KX_LOG("CForceUpdateWnd::ContinueForcedUpdate\n");
+    reconnected_ = true;
     Apply(stages_.Reconnected(FactoryChecked()));
 }
 
@@ -182,7 +185,7 @@ bool CForceUpdateWnd::HandleCustomMessage(PostedMessage &msg)
         return true;
     case WM_UPDATE_RESET_PROGRESS:
         ShowProgress(0);
-        SetTimer(UPDATE_TICK_TIMER, kUpdateTickMs);
+        SetTimer(UPDATE_TICK_TIMER, services_.tickMs);
         return true;
     case WM_UPDATE_PROGRESS:
         ShowProgress(static_cast<int>(msg.wParam));

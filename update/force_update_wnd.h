@@ -28,10 +28,11 @@ public:
     [[nodiscard]] bool Prepare();
 
     // Shows the window modally; `shown` points at it meanwhile. Returns 1
-    // when the update completed, otherwise the window's close code.
+    // when the update completed, otherwise the window's close code;
+    // *reconnected tells whether the amplifier connected again meanwhile.
     static int OpenForcedUpdate(QWidget *parent, DeviceLink &link, const QString &firmwarePath,
                                 const QString &batchFile, const UpdateServices &services,
-                                QPointer<CForceUpdateWnd> *shown);
+                                QPointer<CForceUpdateWnd> *shown, bool *reconnected = nullptr);
 
     // The amplifier connected again while the window is open.
     void ContinueForcedUpdate();
@@ -62,6 +63,7 @@ private:
     ForcedUpdateStages stages_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
+    bool reconnected_ = false;
 };
 
 } // namespace kx

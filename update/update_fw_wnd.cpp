@@ -207,7 +207,7 @@ bool CUpdateFwWnd::HandleCustomMessage(PostedMessage &msg)
         return true;
     case WM_UPDATE_RESET_PROGRESS:
         ShowProgress(0);
-        SetTimer(UPDATE_TICK_TIMER, kUpdateTickMs);
+        SetTimer(UPDATE_TICK_TIMER, services_.tickMs);
         return true;
     case WM_UPDATE_PROGRESS:
         ShowProgress(static_cast<int>(msg.wParam));

@@ -17,6 +17,7 @@ struct UpdateServices {
     ResourceSource resources = EmbeddedFirmwareResources();
     std::string password;                   // of every firmware archive
     int toolTimeoutMs = kDownloadTimeoutMs;
+    int tickMs = kUpdateTickMs;             // the progress animation's period
     QStringList toolEnvironment;            // "NAME=value" for the download tool
     // The manual window's file chooser; empty means the standard one.
     std::function<QString(QWidget *owner)> chooseFile;
