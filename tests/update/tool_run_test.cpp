@@ -152,8 +152,15 @@ TEST(DownloadRun, AToolThatHangsIsEndedWithItsChildren)
         const QRegularExpressionMatch child = QRegularExpression("child (\\d+)").match(QString(run.output));
         const QRegularExpressionMatch shell = QRegularExpression("shell (\\d+)").match(QString(run.output));
         ASSERT_TRUE(child.hasMatch() && shell.hasMatch()) << run.output.toStdString();
-        EXPECT_FALSE(Alive(child.captured(1).toLong()));
-        EXPECT_FALSE(Alive(shell.captured(1).toLong()));
+        // The kill is sent to the whole group at once; a busy machine may
+        // take a moment to carry it out.
+        auto gone = [](long pid) {
+            for (int i = 0; i < 200 && Alive(pid); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return !Alive(pid);
+        };
+        EXPECT_TRUE(gone(child.captured(1).toLong()));
+        EXPECT_TRUE(gone(shell.captured(1).toLong()));
     }
 }
 
