@@ -14,6 +14,9 @@
 #include "ui/menu_wnd.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
+#include "update/force_update_wnd.h"
+#include "update/update_fw_wnd.h"
+#include "update/update_settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,6 +71,10 @@ CMainWnd::CMainWnd(MainWndOptions options)
         options_.startProgram = [](const QStringList &arguments) {
             return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
         };
+    if (options_.update.password.empty())
+        options_.update.password =
+            settings_.ReadString(kFirmwarePasswordKey, QString::fromLatin1(kDefaultFirmwarePassword)).toStdString();
+    options_.update.toolEnvironment += device_.ToolEnvironment();
     device_.PostPlugNoticesTo(GetHWND());
     if (device_.IsDemo()) {
         // Lets a newcomer see what pulling the USB cable does.
@@ -144,6 +151,15 @@ void CMainWnd::InitWindow()
     EqualizerManager::ConnectionHooks hooks;
     hooks.showTips = [this](const QString &text) { ShowTips(text); };
     hooks.stopVolumePoll = [this] { StopVolumePoll(); };
+    hooks.closeUpdateWindow = [this] {
+        if (manualWnd_)
+            manualWnd_->CloseForNewConnection();
+    };
+    hooks.forceUpdateWindowExists = [this] { return !forceWnd_.isNull(); };
+    hooks.continueForcedUpdate = [this] {
+        if (forceWnd_)
+            forceWnd_->ContinueForcedUpdate();
+    };
     manager_.SetConnectionHooks(std::move(hooks));
     manager_.SetEqQuestion([this](const QString &text) { return options_.askQuestion(this, text); });
 

@@ -11,6 +11,7 @@
 #include "ui/language_manager.h"
 #include "ui/menu_wnd.h"
 #include "ui/messages.h"
+#include "update/forced_update_offer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -66,8 +67,7 @@ bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
             KX_LOG("WM_DISCONNECT of an earlier connection ignored\n");
         return true;
     case WM_FORCE_UPDATE:
-        // The forced update offer arrives with the update windows.
-        KX_LOG("forced firmware update not available in this build\n");
+        OfferForcedUpdate();
         return true;
     case WM_DSP_FW_NEWER: {
         const ParameterSet &live = manager_.Live();
@@ -96,6 +96,18 @@ bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
 void CMainWnd::ShowTips(const QString &text)
 {
     options_.showTips(this, text);
+}
+
+void CMainWnd::OfferForcedUpdate()
+{
+    ForcedUpdateOffer offer;
+    offer.owner = this;
+    offer.manager = &manager_;
+    offer.services = options_.update;
+    offer.ask = [this](const QString &text) { return options_.askQuestion(this, text); };
+    offer.tips = [this](const QString &text) { ShowTips(text); };
+    offer.shown = &forceWnd_;
+    kx::OfferForcedUpdate(offer);
 }
 
 void CMainWnd::OnDeviceChange(PostedMessage &msg)
