@@ -147,7 +147,7 @@ TEST_F(UpdateWindow, EveryRunStartsTheBarAtZeroAndTheTickCounterRunsOn)
     counter = 0;
     post(WM_UPDATE_RESET_PROGRESS);
     int expected = 0, mirror = 0;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < 26; ++i) {  // ends half way through a two-tick step
         post(WM_TIMER, UPDATE_TICK_TIMER);
         expected = ProgressTick(expected, mirror);
     }
@@ -158,6 +158,7 @@ TEST_F(UpdateWindow, EveryRunStartsTheBarAtZeroAndTheTickCounterRunsOn)
 
     const int carried = counter;
     EXPECT_EQ(carried, mirror);
+    ASSERT_NE(carried, 0);
     post(WM_UPDATE_RESET_PROGRESS);  // the next run
     EXPECT_EQ(Value(Find(w, "mcu_progress")), 0);
     EXPECT_EQ(counter, carried);
