@@ -29,10 +29,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Steps played from a timer, so they also run inside modal windows.
+// Steps played from a timer, so they also run inside modal windows. A
+// modal window holds the test's own wait, so the script keeps the time: past
+// its limit it fails and calls `rescue`, which ends the modal windows.
 class Script {
 public:
-    Script()
+    explicit Script(std::function<void()> rescue, std::chrono::milliseconds limit = 30s)
+        : rescue_(std::move(rescue)), deadline_(std::chrono::steady_clock::now() + limit)
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Run(); });
@@ -54,8 +57,14 @@ private:
     };
     void Run()
     {
-        if (running_)
+        if (running_ || Done())
             return;
+        if (std::chrono::steady_clock::now() > deadline_) {
+            ADD_FAILURE() << "script timed out waiting for " << Waiting();
+            next_ = steps_.size();
+            rescue_();
+            return;
+        }
         running_ = true;
         while (next_ < steps_.size() && steps_[next_].ready()) {
             auto act = steps_[next_++].act;
@@ -64,6 +73,8 @@ private:
         }
         running_ = false;
     }
+    std::function<void()> rescue_;
+    std::chrono::steady_clock::time_point deadline_;
     std::vector<Step> steps_;
     size_t next_ = 0;
     bool running_ = false;
@@ -116,9 +127,28 @@ protected:
     {
         auto w = std::make_unique<CMainWnd>(std::move(o));
         w->Controller().SetReadSettleMs(0);
+        // A forced-update window where none should open is noted and ended,
+        // or it would hold the test's wait for ever.
+        QObject::connect(&guard, &QTimer::timeout, w.get(), [this, wnd = w.get()] {
+            if (!expectForcedWindow && wnd->ForceUpdateWindow()) {
+                unexpectedWindow = true;
+                wnd->ForceUpdateWindow()->done(0);
+            }
+        });
+        guard.start(5);
         EXPECT_TRUE(w->CreateMainWindow());
         w->show();
         return w;
+    }
+    // Ends whatever update window is open, past its close button.
+    static std::function<void()> Rescue(CMainWnd &w)
+    {
+        return [&w] {
+            if (w.ForceUpdateWindow())
+                w.ForceUpdateWindow()->done(0);
+            if (w.ManualUpdateWindow())
+                w.ManualUpdateWindow()->done(0);
+        };
     }
     static bool Connected(CMainWnd &w)
     {
@@ -147,10 +177,9 @@ protected:
                 return (ADD_FAILURE() << "left behind: " << name), false;
         return true;
     }
-    bool Played(const Script &script, std::chrono::milliseconds limit = 20s)
+    static bool Played(const Script &script)
     {
-        return test::WaitFor([&] { return script.Done(); }, "the script", limit) ||
-               (ADD_FAILURE() << "still waiting for: " << script.Waiting(), false);
+        return test::WaitFor([&] { return script.Done(); }, "the script", 40s);
     }
 
     QTemporaryDir dir;
@@ -159,6 +188,9 @@ protected:
     bool hadTmp = false;
     std::vector<QString> tips, questions;
     int answer = 1;
+    QTimer guard;
+    bool expectForcedWindow = false;
+    bool unexpectedWindow = false;
 };
 
 TEST_F(UpdateFlow, TheOfferNamesBothVersionsAndDecliningChangesNothing)
@@ -169,7 +201,7 @@ TEST_F(UpdateFlow, TheOfferNamesBothVersionsAndDecliningChangesNothing)
     EXPECT_TRUE(questions[0].contains("v1.40")) << questions[0].toStdString();
     EXPECT_TRUE(questions[0].contains("v1.41"));
     ASSERT_TRUE(test::WaitFor([&] { return Connected(*w); }, "the connection"));
-    EXPECT_EQ(w->ForceUpdateWindow(), nullptr);
+    EXPECT_FALSE(unexpectedWindow);
     EXPECT_EQ(w->Device().responder->Firmware(), std::make_pair(uint8_t(1), uint8_t(40)));
     EXPECT_TRUE(tips.empty());
     EXPECT_TRUE(NoUpdateFiles());
@@ -189,7 +221,7 @@ TEST_F(UpdateFlow, TheMarkerFileSilencesTheOffer)
     QDir::setCurrent(before);
     EXPECT_TRUE(connected);
     EXPECT_TRUE(questions.empty());
-    EXPECT_EQ(w->ForceUpdateWindow(), nullptr);
+    EXPECT_FALSE(unexpectedWindow);
 }
 
 TEST_F(UpdateFlow, ABuiltInArchiveWithoutTheDspImageIsReportedAndOpensNoWindow)
@@ -203,13 +235,9 @@ TEST_F(UpdateFlow, ABuiltInArchiveWithoutTheDspImageIsReportedAndOpensNoWindow)
     o.update.resources = res.Source();
     o.update.password = test::kTestPassword;
     auto w = Make(std::move(o));
-    bool windowSeen = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { windowSeen = windowSeen || w->ForceUpdateWindow(); });
-    watch.start(2);
     ASSERT_TRUE(test::WaitFor([&] { return !tips.empty(); }, "the failure", 10s));
     EXPECT_EQ(tips, std::vector<QString>{"File prepare error. error code 5"});
-    EXPECT_FALSE(windowSeen);
+    EXPECT_FALSE(unexpectedWindow);
     EXPECT_TRUE(NoUpdateFiles());  // copy, package folder and all
 }
 
@@ -219,7 +247,8 @@ TEST_F(UpdateFlow, ForcedUpdateWithFactoryResetRunsEndToEnd)
     sim::AmplifierState st = w->Device().responder->Snapshot();
     st.device.volume = 4;  // a setting the factory reset takes back
     w->Device().responder->Replace(st);
-    Script script;
+    expectForcedWindow = true;
+    Script script(Rescue(*w));
     script
         .Then("the forced-update window", [&] { return Clickable(w->ForceUpdateWindow(), "update_btn"); },
               [&] {
@@ -234,7 +263,7 @@ TEST_F(UpdateFlow, ForcedUpdateWithFactoryResetRunsEndToEnd)
                   Click(w->ForceUpdateWindow(), "closebtn");
               })
         .Then("the amplifier read again", [&] { return !w->ForceUpdateWindow() && Connected(*w); });
-    ASSERT_TRUE(Played(script, 30s));
+    ASSERT_TRUE(Played(script));
     EXPECT_EQ(w->Device().responder->Firmware(), std::make_pair(uint8_t(1), uint8_t(41)));
     EXPECT_EQ(w->Controller().Live().slaveVersion, 41);
     EXPECT_EQ(w->Device().responder->Snapshot().device.volume, sim::AmplifierState::Defaults().device.volume);
@@ -249,7 +278,8 @@ TEST_F(UpdateFlow, AnUnplugDuringTheDownloadIsSurvived)
     MainWndOptions o = Options(1, 40);
     o.update.toolEnvironment = {"KX_DOWNLOAD_PACE_MS=150"};  // time to pull the cable
     auto w = Make(std::move(o));
-    Script script;
+    expectForcedWindow = true;
+    Script script(Rescue(*w));
     script
         .Then("the forced-update window", [&] { return Clickable(w->ForceUpdateWindow(), "update_btn"); },
               [&] { Click(w->ForceUpdateWindow(), "update_btn"); })
@@ -261,7 +291,7 @@ TEST_F(UpdateFlow, AnUnplugDuringTheDownloadIsSurvived)
         .Then("the update to end", [&] { return Clickable(w->ForceUpdateWindow(), "closebtn"); },
               [&] { Click(w->ForceUpdateWindow(), "closebtn"); })
         .Then("the panel connected", [&] { return !w->ForceUpdateWindow() && Connected(*w); });
-    ASSERT_TRUE(Played(script, 30s));
+    ASSERT_TRUE(Played(script));
     EXPECT_TRUE(std::none_of(tips.begin(), tips.end(), [](const QString &t) { return t == "${device_plugout}"; }));
     EXPECT_EQ(w->Device().responder->Firmware(), std::make_pair(uint8_t(1), uint8_t(41)));
     ASSERT_TRUE(test::WaitFor([&] { return Connected(*w) && w->Controller().Live().slaveVersion == 41; },
@@ -278,7 +308,8 @@ TEST_F(UpdateFlow, AnAmplifierInItsUpdateModeGetsTheUpdateWindow)
     ASSERT_TRUE(test::WriteFile(given.toStdString(), std::string(release.data, release.size)));
     o.update.chooseFile = [&](QWidget *) { return given; };
     auto w = Make(std::move(o));
-    Script script;
+    expectForcedWindow = true;
+    Script script(Rescue(*w));
     script
         .Then("the update window", [&] { return Clickable(w->ManualUpdateWindow(), "file_btn"); },
               [&] {
@@ -286,7 +317,7 @@ TEST_F(UpdateFlow, AnAmplifierInItsUpdateModeGetsTheUpdateWindow)
                   Click(w->ManualUpdateWindow(), "update_btn");
               })
         .Then("the amplifier back in its normal mode", [&] { return !w->ManualUpdateWindow() && Connected(*w); });
-    ASSERT_TRUE(Played(script, 30s));
+    ASSERT_TRUE(Played(script));
     ASSERT_FALSE(tips.empty());
     EXPECT_EQ(tips[0], "${device_status_unnormal}");
     EXPECT_EQ(w->Controller().Live().slaveVersion, 41);
