@@ -3,10 +3,14 @@
 #include "platform/core/device_change.h"
 #include "platform/hid/hidapi_device.h"
 #include "platform/log/diag_log.h"
+#include "sim/firmware_install.h"
 #include "sim/full_responder.h"
+#include "sim/install_port.h"
+#include "sim/install_protocol.h"
 #include "sim/sim_amplifier.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QStandardPaths>
 
 namespace kx {
@@ -22,6 +26,11 @@ DeviceSetup MakeDemoSetup(const DemoOptions &options)
 {
     sim::FullResponderConfig config;
     config.statePath = (options.statePath.isEmpty() ? DefaultDemoStatePath() : options.statePath).toStdString();
+    if (options.firmwareMain >= 0) {
+        config.mainVersion = uint8_t(options.firmwareMain);
+        config.slaveVersion = uint8_t(std::max(options.firmwareSlave, 0));
+    }
+    config.refuseHandshake = options.updateMode;
     sim::FullAmplifier amp = sim::CreateFullAmplifier(config);
     if (options.zeroLatency) {
         sim::SimFaults faults = amp.device->Faults();
@@ -34,6 +43,24 @@ DeviceSetup MakeDemoSetup(const DemoOptions &options)
     setup.link.deviceFactory = amp.device->Factory();
     setup.demo = std::move(amp.device);
     setup.responder = std::move(amp.responder);
+    // Our download program writes into the simulated amplifier through this
+    // port; weak, so the port never keeps the amplifier alive.
+    std::weak_ptr<sim::SimulatedAmplifier> device = setup.demo;
+    std::weak_ptr<sim::FullResponder> responder = setup.responder;
+    std::string error;
+    setup.installPort = sim::InstallPort::Start(
+        [device, responder](const std::string &request) -> std::string {
+            auto d = device.lock();
+            auto r = responder.lock();
+            if (!d || !r)
+                return "ERR the amplifier is gone";
+            const std::string answer = sim::AnswerInstallRequest(*d, *r, request);
+            KX_LOG("demo mode: download program asked \"%s\": %s\n", request.c_str(), answer.c_str());
+            return answer;
+        },
+        &error);
+    if (!setup.installPort)
+        KX_LOG("demo mode: no port for the download program: %s\n", error.c_str());
     return setup;
 }
 
@@ -59,6 +86,14 @@ void DeviceSetup::PostPlugNoticesTo(WindowHandle window)
     demo->SetPlugListener([window](bool plugged) {
         PostDeviceChange(window, plugged, kAmplifierVendorId, kAmplifierProductId, kDemoNode);
     });
+}
+
+QStringList DeviceSetup::ToolEnvironment() const
+{
+    if (!installPort)
+        return {};
+    return {QStringLiteral("%1=%2").arg(QLatin1String(sim::kInstallPortEnv),
+                                        QString::fromStdString(installPort->SocketPath()))};
 }
 
 void DeviceSetup::TogglePlugged()

@@ -6,11 +6,13 @@
 #include "platform/core/message_bus.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace kx::sim {
 class SimulatedAmplifier;
 class FullResponder;
+class InstallPort;
 } // namespace kx::sim
 
 namespace kx {
@@ -18,6 +20,10 @@ namespace kx {
 struct DemoOptions {
     QString statePath;        // the simulated amplifier's JSON state; empty: DefaultDemoStatePath()
     bool zeroLatency = false; // tests: no USB polling delay per report
+    // The firmware the amplifier starts with; main version -1: the carried one.
+    int firmwareMain = -1;
+    int firmwareSlave = -1;
+    bool updateMode = false;  // it starts waiting in its update mode (refuses the handshake)
 };
 
 struct DeviceSetup {
@@ -25,6 +31,8 @@ struct DeviceSetup {
     // Set in demo mode only.
     std::shared_ptr<sim::SimulatedAmplifier> demo;
     std::shared_ptr<sim::FullResponder> responder;
+    // Where a download program writes firmware into the simulated amplifier.
+    std::shared_ptr<sim::InstallPort> installPort;
 
     bool IsDemo() const { return demo != nullptr; }
     // Plug notices of the simulated amplifier go to `window` (kNoWindow: nowhere).
@@ -33,6 +41,8 @@ struct DeviceSetup {
     void TogglePlugged();
     // Demo only: the amplifier reports its processor off with its next answer.
     void ReportDspOff();
+    // "NAME=value" entries the download tool needs to reach the amplifier.
+    QStringList ToolEnvironment() const;
 };
 
 DeviceSetup MakeUsbSetup();

@@ -40,6 +40,9 @@ int main(int argc, char **argv)
 
     MainWndOptions options;
     options.demo = cl.demo;
+    options.demoOptions.firmwareMain = cl.demoFirmwareMain;
+    options.demoOptions.firmwareSlave = cl.demoFirmwareSlave;
+    options.demoOptions.updateMode = cl.demoUpdateMode;
     Settings settings(options.settingsPath);
 
     // A missing or empty skin is no error: the window then has no layout.

@@ -18,6 +18,9 @@
 #include "ui/resource_manager.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
+#include "update/force_update_wnd.h"
+#include "update/update_fw_wnd.h"
+#include "update/update_settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,6 +83,10 @@ CMainWnd::CMainWnd(MainWndOptions options)
         options_.startProgram = [](const QStringList &arguments) {
             return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
         };
+    if (options_.update.password.empty())
+        options_.update.password =
+            settings_.ReadString(kFirmwarePasswordKey, QString::fromLatin1(kDefaultFirmwarePassword)).toStdString();
+    options_.update.toolEnvironment += device_.ToolEnvironment();
     device_.PostPlugNoticesTo(GetHWND());
     if (device_.IsDemo()) {
         // Lets a newcomer see what pulling the USB cable does.
@@ -162,6 +169,15 @@ void CMainWnd::InitWindow()
     hooks.showTips = [this](const QString &text) { ShowTips(text); };
     hooks.stopVolumePoll = [this] { StopVolumePoll(); };
     hooks.startVolumePoll = [this] { StartVolumePoll(); };
+    hooks.closeUpdateWindow = [this] {
+        if (manualWnd_)
+            manualWnd_->CloseForNewConnection();
+    };
+    hooks.forceUpdateWindowExists = [this] { return !forceWnd_.isNull(); };
+    hooks.continueForcedUpdate = [this] {
+        if (forceWnd_)
+            forceWnd_->ContinueForcedUpdate();
+    };
     manager_.SetConnectionHooks(std::move(hooks));
     manager_.SetEqQuestion([this](const QString &text) { return options_.askQuestion(this, text); });
     EqualizerManager::Questions questions;

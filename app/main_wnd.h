@@ -9,6 +9,11 @@
 #include "control/equalizer_manager.h"
 #include "platform/qt/settings.h"
 #include "ui/window_impl_base.h"
+#include "update/force_update_wnd.h"
+#include "update/update_fw_wnd.h"
+#include "update/update_services.h"
+
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -42,6 +47,9 @@ struct MainWndOptions {
     std::function<int(QWidget *owner, const QString &text, const std::array<QString, 3> &buttons)> askThree;
     // Starts a new copy of the program after a display change; replaced by tests.
     std::function<bool(const QStringList &arguments)> startProgram;
+    // The firmware update's archives, password, tool time-out and file
+    // chooser; an empty password is read from the settings.
+    UpdateServices update;
 };
 
 // Receiver of the notifications of controls inside a container marked
@@ -80,6 +88,9 @@ public:
     CMenuWnd *OpenMenu() const { return menu_.get(); }
     // The busy window currently shown, nullptr when none.
     CLoadingWnd *LoadingWindow() const { return loading_; }
+    // The update windows while they are open, nullptr otherwise.
+    CForceUpdateWnd *ForceUpdateWindow() const { return forceWnd_; }
+    CUpdateFwWnd *ManualUpdateWindow() const { return manualWnd_; }
     int PollCounter() const { return poll_.counter(); }
     bool PollRunning() const { return pollRunning_; }
     // A main-volume reply arrived: no need to ask again (the count stays).
@@ -194,6 +205,8 @@ private:
     // message box ("MsgWnd").
     void CloseMessageDialogs(bool messageBoxes);
     void ShowTips(const QString &text);
+    // WM_FORCE_UPDATE: the carried firmware is offered (update/forced_update_offer.h).
+    void OfferForcedUpdate();
     void WatchDisplayChanges();
     void OnDisplayChange();
     void RestartAfterClose();
@@ -217,6 +230,8 @@ private:
     CMainPage mainPage_;
     std::unique_ptr<CMenuWnd> menu_;
     CLoadingWnd *loading_ = nullptr;
+    QPointer<CForceUpdateWnd> forceWnd_;
+    QPointer<CUpdateFwWnd> manualWnd_;
     QWidget *lastSender_ = nullptr;  // valid during Notify only
     std::unique_ptr<DeviceWatcher> watcher_;
     std::unique_ptr<SingleInstance> instance_;

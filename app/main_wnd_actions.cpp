@@ -6,6 +6,7 @@
 #include "dialogs/mem_wr_wnd.h"
 #include "platform/log/diag_log.h"
 #include "ui/language_manager.h"
+#include "update/update_fw_wnd.h"
 
 namespace kx {
 
@@ -35,8 +36,10 @@ void CMainWnd::OpenAboutWindow()
 void CMainWnd::OpenFirmwareUpdateWindow()
 {
     // The plug-out handler reads the flag while the update window is open.
+    if (manualWnd_)
+        return;  // one is open already (an amplifier refusing twice)
     manager_.SetUpdateWindowOpen(true);
-    KX_LOG("firmware update window not available in this build\n");
+    (void)CUpdateFwWnd::OpenManualUpdate(this, manager_.Link(), options_.update, QString(), &manualWnd_);
     manager_.SetUpdateWindowOpen(false);
 }
 

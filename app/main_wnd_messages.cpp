@@ -11,6 +11,7 @@
 #include "ui/language_manager.h"
 #include "ui/menu_wnd.h"
 #include "ui/messages.h"
+#include "update/forced_update_offer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,34 +19,6 @@
 #include <QScreen>
 
 namespace kx {
-
-namespace {
-
-// Fills "%d" placeholders of a translated text in order ("%%" is a percent
-// sign). Translations are data, so they never reach printf as a format.
-QString FormatInts(const QString &text, std::initializer_list<int> values)
-{
-    QString out;
-    auto next = values.begin();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
-            if (text[i + 1] == QLatin1Char('d') && next != values.end()) {
-                out += QString::number(*next++);
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == QLatin1Char('%')) {
-                out += QLatin1Char('%');
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-} // namespace
 
 bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
 {
@@ -94,8 +67,7 @@ bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
             KX_LOG("WM_DISCONNECT of an earlier connection ignored\n");
         return true;
     case WM_FORCE_UPDATE:
-        // The forced update offer arrives with the update windows.
-        KX_LOG("forced firmware update not available in this build\n");
+        OfferForcedUpdate();
         return true;
     case WM_DSP_FW_NEWER: {
         const ParameterSet &live = manager_.Live();
@@ -124,6 +96,18 @@ bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
 void CMainWnd::ShowTips(const QString &text)
 {
     options_.showTips(this, text);
+}
+
+void CMainWnd::OfferForcedUpdate()
+{
+    ForcedUpdateOffer offer;
+    offer.owner = this;
+    offer.manager = &manager_;
+    offer.services = options_.update;
+    offer.ask = [this](const QString &text) { return options_.askQuestion(this, text); };
+    offer.tips = [this](const QString &text) { ShowTips(text); };
+    offer.shown = &forceWnd_;
+    kx::OfferForcedUpdate(offer);
 }
 
 void CMainWnd::OnDeviceChange(PostedMessage &msg)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 namespace kx {
@@ -26,8 +27,20 @@ CommandLine ParseCommandLine(const std::vector<std::string> &args)
 {
     CommandLine cl;
     for (const std::string &a : args) {
+        static const std::string firmwareOption = "--demo-firmware=";
+        unsigned mainVersion = 0, slaveVersion = 0;
+        char end = 0;
         if (a == "--demo") {
             cl.demo = true;
+        } else if (a.rfind(firmwareOption, 0) == 0 &&
+                   std::sscanf(a.c_str() + firmwareOption.size(), "%u.%u%c", &mainVersion, &slaveVersion, &end) == 2 &&
+                   mainVersion <= 255 && slaveVersion <= 255) {
+            cl.demo = true;
+            cl.demoFirmwareMain = int(mainVersion);
+            cl.demoFirmwareSlave = int(slaveVersion);
+        } else if (a == "--demo-update-mode") {
+            cl.demo = true;
+            cl.demoUpdateMode = true;
         } else if (a == "--help" || a == "-h") {
             if (cl.action == CommandLine::Action::Run)
                 cl.action = CommandLine::Action::Help;
@@ -47,7 +60,8 @@ CommandLine ParseCommandLine(const std::vector<std::string> &args)
 
 std::string UsageLine()
 {
-    return "usage: kx-dsp-audio [--demo] [--help] [--version] [FILE.spf|FILE.wpf]";
+    return "usage: kx-dsp-audio [--demo] [--demo-firmware=M.S] [--demo-update-mode] [--help] [--version] "
+           "[FILE.spf|FILE.wpf]";
 }
 
 std::string HelpText()
@@ -55,6 +69,10 @@ std::string HelpText()
     return UsageLine() + "\n"
            "Control panel for the " + std::string(kModelName) + " car-audio DSP amplifier (USB).\n"
            "  --demo     run against the built-in simulated amplifier instead of USB\n"
+           "  --demo-firmware=M.S  the simulated amplifier starts with firmware M.S (e.g. 1.40,\n"
+           "                       to be offered the carried " + std::to_string(kInnerFwMain) + "." +
+           std::to_string(kInnerFwSlave) + ")\n"
+           "  --demo-update-mode   the simulated amplifier starts in its firmware update mode\n"
            "  --help     show this text and exit\n"
            "  --version  show the program version and exit\n"
            "  FILE.spf   load a scene profile after start-up; FILE.wpf: a whole configuration\n"

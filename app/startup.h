@@ -10,13 +10,19 @@ struct CommandLine {
     Action action = Action::Run;
     bool demo = false;        // run against the simulated amplifier
     std::string openFile;     // a profile (.spf or .wpf) to load after start-up
+    // --demo-firmware=<main>.<slave>: the simulated amplifier starts with
+    // that firmware (-1: the carried one); --demo-update-mode: it starts
+    // waiting in its update mode. Both imply --demo.
+    int demoFirmwareMain = -1;
+    int demoFirmwareSlave = -1;
+    bool demoUpdateMode = false;
     std::string rejected;     // the argument that made it Usage
 };
 
 // args without the program name.
 CommandLine ParseCommandLine(const std::vector<std::string> &args);
 
-// One line: "usage: kx-dsp-audio [--demo] [--help] [--version] [FILE.spf|FILE.wpf]".
+// One line: "usage: kx-dsp-audio [--demo] [--demo-firmware=M.S] ... [FILE.spf|FILE.wpf]".
 std::string UsageLine();
 std::string HelpText();
 std::string VersionText();

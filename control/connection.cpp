@@ -31,12 +31,6 @@ namespace {
 constexpr const char *kNoForceUpdateMarker = "noForceUpdate.ini";
 constexpr int kEqBlock = 8;  // bands per EQ read request
 
-bool NoForceUpdateMarker()
-{
-    std::error_code ec;
-    return std::filesystem::exists(kNoForceUpdateMarker, ec);
-}
-
 int EqRequests(int bands)
 {
     bands = std::clamp(bands, 0, kMaxBands);
@@ -80,6 +74,12 @@ int EqualizerManager::InitialReadRequests(const std::array<int, kOutputCount> &b
     n += 2 * InputRowsInAll();
     n += kSceneCount + 1;  // scene names, output bridging
     return n;
+}
+
+bool EqualizerManager::NoForceUpdateMarker()
+{
+    std::error_code ec;
+    return std::filesystem::exists(kNoForceUpdateMarker, ec);
 }
 
 void EqualizerManager::ShowTips(const QString &text)
@@ -156,14 +156,22 @@ void EqualizerManager::ConnectDevice(bool reportFailure)
     if (!NoForceUpdateMarker() && forceUpdateRunning_.load() && hooks_.forceUpdateWindowExists &&
         hooks_.forceUpdateWindowExists()) {
         SetConnectButton(ButtonState::Connected);  // the forced update goes on with this device
+        if (hooks_.continueForcedUpdate)
+            hooks_.continueForcedUpdate();
         return;
     }
 
+    link_->DisableQueue();
+    PostMessage(mainWnd_, WM_SHOW_LOADING, 0, 0);
+    StartInitialRead();
+}
+
+void EqualizerManager::StartInitialRead()
+{
+    readThread_.Join();
     // A new device answers its own handshake; nothing of the last one counts.
     link_->State().model.store(-1);
     link_->State().mcu_is_normal_mode.store(false);
-    link_->DisableQueue();
-    PostMessage(mainWnd_, WM_SHOW_LOADING, 0, 0);
     for (int c = 0; c < kOutputCount; ++c)
         readBandCounts_[static_cast<size_t>(c)] = live_.BandCount(c);
     readThread_.link = link_.get();

@@ -73,6 +73,8 @@ public:
         std::function<void()> closeUpdateWindow;
         // True while the forced-update window exists.
         std::function<bool()> forceUpdateWindowExists;
+        // The amplifier came back while the forced-update window is open.
+        std::function<void()> continueForcedUpdate;
         // Stop the main window's main-volume poll (a volume reply arrived).
         std::function<void()> stopVolumePoll;
         // Start it (the source was switched on a connected amplifier).
@@ -83,6 +85,11 @@ public:
     void SetReadSettleMs(int ms) { readSettleMs_ = ms; }
 
     void ConnectDevice(bool reportFailure);
+    // Reads the connected amplifier from its handshake on (queue off, busy
+    // window shown by the caller); also after a forced update.
+    void StartInitialRead();
+    // "noForceUpdate.ini" in the current directory: no firmware is offered.
+    static bool NoForceUpdateMarker();
     void DisconnectDevice();
     void FinishConnection();
     // WM_READ_DONE and WM_DISCONNECT of a read thread carry the number of its

@@ -134,6 +134,27 @@ void FullResponder::SetFirmware(uint8_t mainVersion, uint8_t slaveVersion)
     config_.slaveVersion = slaveVersion;
 }
 
+void FullResponder::InstallFirmware(uint8_t mainVersion, uint8_t slaveVersion)
+{
+    {
+        std::lock_guard lock(mutex_);
+        config_.mainVersion = mainVersion;
+        config_.slaveVersion = slaveVersion;
+        config_.refuseHandshake = false;
+    }
+    {
+        std::lock_guard lock(reboot_->mutex);
+        reboot_->pending = true;
+    }
+    reboot_->cv.notify_all();
+}
+
+std::pair<uint8_t, uint8_t> FullResponder::Firmware() const
+{
+    std::lock_guard lock(mutex_);
+    return {config_.mainVersion, config_.slaveVersion};
+}
+
 AmplifierState FullResponder::Snapshot() const
 {
     std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "sim/amplifier_state.h"
 #include "sim/responder.h"
@@ -51,6 +52,11 @@ public:
     void SetRefuseHandshake(bool refuse);
     void SetModel(uint8_t model);
     void SetFirmware(uint8_t mainVersion, uint8_t slaveVersion);
+    // A download program wrote this firmware: the amplifier leaves its update
+    // mode, keeps its settings and restarts (as a factory reset does) with it.
+    void InstallFirmware(uint8_t mainVersion, uint8_t slaveVersion);
+    // The firmware version the handshake reports.
+    std::pair<uint8_t, uint8_t> Firmware() const;
 
     AmplifierState Snapshot() const;
     void Replace(const AmplifierState &state);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -120,13 +121,18 @@ void SetValue(QWidget *w, int value)
         const QSignalBlocker block(slider);
         slider->setValue(value);
         slider->update();
+    } else if (auto *bar = qobject_cast<QProgressBar *>(w)) {
+        bar->setValue(value);
     }
 }
 
 int Value(const QWidget *w)
 {
-    auto *slider = qobject_cast<const QAbstractSlider *>(w);
-    return slider ? slider->value() : 0;
+    if (auto *slider = qobject_cast<const QAbstractSlider *>(w))
+        return slider->value();
+    if (auto *bar = qobject_cast<const QProgressBar *>(w))
+        return bar->value();
+    return 0;
 }
 
 void SetRange(QWidget *w, int minimum, int maximum)
@@ -134,6 +140,8 @@ void SetRange(QWidget *w, int minimum, int maximum)
     if (auto *slider = qobject_cast<QAbstractSlider *>(w)) {
         const QSignalBlocker block(slider);
         slider->setRange(minimum, maximum);
+    } else if (auto *bar = qobject_cast<QProgressBar *>(w)) {
+        bar->setRange(minimum, maximum);
     }
 }
 

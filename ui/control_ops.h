@@ -22,6 +22,7 @@ int UserDataIndex(const QWidget *w);
 void SetSelected(QWidget *w, bool selected, bool notify = false);
 bool IsSelected(const QWidget *w);
 
+// Sliders and progress bars.
 void SetValue(QWidget *slider, int value);
 int Value(const QWidget *slider);
 void SetRange(QWidget *slider, int minimum, int maximum);

@@ -97,4 +97,26 @@ void LanguageManager::Clear()
     queried_.clear();
 }
 
+QString FormatInts(const QString &text, std::initializer_list<int> values)
+{
+    QString out;
+    auto next = values.begin();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
+            if (text[i + 1] == QLatin1Char('d') && next != values.end()) {
+                out += QString::number(*next++);
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace kx

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -56,5 +57,9 @@ private:
 
 // Shorthand for the process-wide manager.
 inline QString Tr(const QString &token) { return LanguageManager::Instance().GetText(token); }
+
+// Fills the "%d" placeholders of a translated text in order ("%%" is a
+// percent sign). Translations are data, so they never reach printf as a format.
+QString FormatInts(const QString &text, std::initializer_list<int> values);
 
 } // namespace kx

@@ -1,5 +1,7 @@
 #include "ui/skin_archive.h"
 
+#include "platform/zip/zip_entry.h"
+
 #include <zip.h>
 
 namespace kx {
@@ -59,36 +61,14 @@ bool SkinArchive::Read(const std::string &name, std::vector<char> &out, std::str
         if (error) *error = "no such entry";
         return false;
     }
-    zip_file_t *f = zip_fopen_index_encrypted(za_, zip_uint64_t(index), 0, password_.c_str());
-    if (!f) {
-        if (error) *error = zip_strerror(za_);
-        return false;
-    }
-    // A wrong password slips past the one-byte header check now and then;
-    // only reading to the end (CRC, inflate) tells, so never stop at the size.
-    char buf[16384];
-    bool ok = true;
-    for (;;) {
-        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (error) *error = zip_file_strerror(f);
-            ok = false;
-            break;
-        }
-        out.insert(out.end(), buf, buf + n);
-    }
-    const int closeResult = zip_fclose(f);
-    if (ok && closeResult != 0) {
-        if (error) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, closeResult);
-            *error = zip_error_strerror(&ze);
-            zip_error_fini(&ze);
-        }
-        ok = false;
-    }
+    // Layouts, texts and images are small; the limit keeps an archive whose
+    // entry inflates without end from taking the memory with it.
+    const bool ok = ReadZipEntry(za_, zip_uint64_t(index), password_.c_str(), kMaxZipEntryBytes,
+                                 [&out](const char *data, size_t size) {
+                                     out.insert(out.end(), data, data + size);
+                                     return true;
+                                 },
+                                 error);
     if (!ok)
         out.clear();
     return ok;

@@ -27,6 +27,11 @@ TEST(CommandLine, AcceptsOnlyItsOptions)
         {{"-platform"}, A::Usage, false},
         {{"demo"}, A::Usage, false},
         {{"--help", "x"}, A::Usage, false},
+        {{"--demo-firmware=1.40"}, A::Run, true},
+        {{"--demo-update-mode"}, A::Run, true},
+        {{"--demo-firmware=1.4x"}, A::Usage, false},
+        {{"--demo-firmware=1"}, A::Usage, false},
+        {{"--demo-firmware=256.0"}, A::Usage, false},
     };
     for (const auto &c : cases) {
         const CommandLine cl = ParseCommandLine(c.args);
@@ -34,6 +39,12 @@ TEST(CommandLine, AcceptsOnlyItsOptions)
         EXPECT_EQ(cl.demo, c.demo) << testing::PrintToString(c.args);
     }
     EXPECT_EQ(ParseCommandLine({"--demo", "--bogus"}).rejected, "--bogus");
+    const CommandLine older = ParseCommandLine({"--demo-firmware=0.99"});
+    EXPECT_EQ(older.demoFirmwareMain, 0);
+    EXPECT_EQ(older.demoFirmwareSlave, 99);
+    EXPECT_FALSE(older.demoUpdateMode);
+    EXPECT_EQ(ParseCommandLine({"--demo"}).demoFirmwareMain, -1);
+    EXPECT_TRUE(ParseCommandLine({"--demo-update-mode"}).demoUpdateMode);
     EXPECT_EQ(UsageLine().find('\n'), std::string::npos);
 }
 

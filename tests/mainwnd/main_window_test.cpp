@@ -526,7 +526,18 @@ TEST_F(MainWindow, DeviceMessagesShowTheirTips)
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DEVICE_REBOOT, 0, 0));
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_DSP_FW_NEWER, 0, 0));
     ASSERT_TRUE(PostMessage(w->GetHWND(), WM_HANDSHAKE_REFUSED, 0, 0));
+    // An amplifier in its update mode gets the update window, closed here.
+    bool updateWindowShown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (CUpdateFwWnd *u = w->ManualUpdateWindow(); u && u->isVisible()) {
+            updateWindowShown = true;
+            u->Close(0);
+        }
+    });
+    closer.start(5);
     test::DrainPostedEvents();
+    EXPECT_TRUE(updateWindowShown);
     ASSERT_EQ(tips.size(), 4u);
     EXPECT_EQ(tips[3], "${device_status_unnormal}");
     EXPECT_EQ(tips[0], "${device_connect_fail}");

@@ -3,6 +3,7 @@
 #include "ui/skin_archive.h"
 
 #include <QImage>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -43,6 +44,26 @@ TEST(SkinArchive, WrongPasswordNeverYieldsData)
             EXPECT_TRUE(out.empty());
         }
     }
+}
+
+TEST(SkinArchive, AnEntryLargerThanItDeclaresIsRefused)
+{
+    // A small archive whose entry inflates far beyond the size its headers
+    // give must not fill memory: reading stops where the declared size ends.
+    QByteArray zip = MakeZip({{"images/big.png", QByteArray(200000, 'z')}}, "pw", true);
+    auto declare = [&](int at) { qToLittleEndian<quint32>(1000, zip.data() + at); };
+    for (int i = 0; i + 30 < zip.size(); ++i) {
+        if (zip.mid(i, 4) == QByteArray("PK\x01\x02", 4))
+            declare(i + 24);
+        else if (zip.mid(i, 4) == QByteArray("PK\x03\x04", 4) && (uchar(zip[i + 6]) & 0x08) == 0)
+            declare(i + 22);
+    }
+    SkinArchive archive;
+    std::string error;
+    ASSERT_TRUE(archive.Open(zip.constData(), size_t(zip.size()), "pw", &error)) << error;
+    std::vector<char> out;
+    EXPECT_FALSE(archive.Read("images/big.png", out, &error));
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(SkinArchive, BrokenBytesFailToOpen)
