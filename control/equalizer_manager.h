@@ -261,6 +261,9 @@ public:
     void SetSceneCodePage(std::string page) { codePage_ = std::move(page); }
     std::string SceneCodePage() const;
     bool SceneWorkRunning() const { return sceneWorker_.Running(); }
+    // The wait after a whole configuration went out (the amplifier writes
+    // its flash meanwhile); 20 s unless a test shortens it.
+    void SetWholeSettleMs(int ms) { wholeSettleMs_ = ms; }
     // === scenes and profiles: end ===
 
 private:
@@ -369,6 +372,7 @@ private:
     // connection is being read.
     bool StartSceneWork(const char *name, std::function<void()> job);
     int sceneId_ = 0;  // the scene the last scene operation addressed
+    int wholeSettleMs_ = 20000;
     std::string codePage_;
     std::function<void(SceneMode)> runSceneDialog_;
     GuiCalls guiCalls_;                // outlives the worker: its calls are never cut off half way

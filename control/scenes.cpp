@@ -181,13 +181,4 @@ void EqualizerManager::RefreshWindowFromModel()
     SetCurChannelChange(live_.currOutChannel);
 }
 
-void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
-{
-    // The transfer to the amplifier (the live set for a scene profile; the
-    // ten scenes, their names and then the live set for a whole
-    // configuration) comes with its worker threads.
-    KX_LOG("EqualizerManager::SendLoadedProfileToDevice %s (not available in this build)\n",
-           kind == ProfileKind::Scene ? "scene profile" : "whole configuration");
-}
-
 } // namespace kx

@@ -1,0 +1,141 @@
+// Profiles loaded from files go on to the amplifier: what it receives, in
+// which order, and an unplug in the middle of a whole configuration.
+#include "tests/connection/panel_fixture.h"
+
+#include "control/edits/transfer_commands.h"
+#include "link/window_messages.h"
+#include "profiles/profile_files.h"
+#include "profiles/scene_name_codec.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+using test::Panel;
+using test::ReportHex;
+
+class Transfer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel = std::make_unique<Panel>();
+        ASSERT_TRUE(panel->Connect());
+        panel->eq->SetWholeSettleMs(0);
+        panel->eq->SetProfileDialogs(profiles::ProfileFileDialogs(
+            [] { return 0; }, [this](const profiles::FileDialogRequest &) { return chosen; }));
+    }
+
+    // A set unlike the defaults in every part a transfer sends.
+    static ParameterSet Varied(int k)
+    {
+        ParameterSet s;
+        s.mainVolume = -10 - k;
+        s.source = 5;
+        for (size_t c = 0; c < kOutputCount; ++c) {
+            s.channels[c].gain = -float(c + k) / 2;
+            s.channels[c].delay = float(c) + 0.25f * float(k);
+            s.channels[c].mute = (c + size_t(k)) % 3 == 0;
+            s.channels[c].crossover.lp.SetFrequency(int(2000 + 100 * c + size_t(k)));
+        }
+        s.inputs[5] = {1, 2, 4, 8, 3, 5, 6, 15};
+        return s;
+    }
+
+    std::vector<std::string> Expected(const edits::TransferList &list) const
+    {
+        std::vector<std::string> out;
+        for (const edits::TransferCommand &t : list)
+            out.push_back(ReportHex(t.command));
+        return out;
+    }
+    void WaitTransfer()
+    {
+        EXPECT_TRUE(Panel::Pump([&] { return !panel->eq->SceneWorkRunning(); }, std::chrono::seconds(30)));
+        Panel::Pump([] { return false; }, std::chrono::milliseconds(20));
+    }
+
+    QTemporaryDir dir;
+    QString chosen;
+    std::unique_ptr<Panel> panel;
+};
+
+TEST_F(Transfer, ASceneProfileGoesToTheLiveSettingsInOrder)
+{
+    const ParameterSet saved = Varied(1);
+    chosen = dir.filePath("live.spf");
+    (void)profiles::SaveSceneProfile(chosen.toStdString(), saved, [](const char *) {});
+    panel->ClearSent();
+    panel->eq->LoadSenceConfigFromFile();
+    WaitTransfer();
+    EXPECT_EQ(panel->Sent(), Expected(edits::CurrentProfileCommands(panel->eq->Live(), panel->eq->Wire())));
+    // The amplifier holds what was sent.
+    const sim::AmplifierState st = panel->responder->Snapshot();
+    EXPECT_EQ(st.device.volume, saved.mainVolume);
+    EXPECT_EQ(st.scenes[0].outputs[3].trim100, 200);  // -2.0 dB
+    EXPECT_EQ(st.scenes[0].outputs[4].lp.freq, 2401);
+    EXPECT_EQ(panel->wnd->Count(WM_HIDE_LOADING), panel->wnd->Count(WM_SHOW_LOADING));
+}
+
+TEST_F(Transfer, AWholeConfigurationStoresTenNamedScenesThenTheLiveSet)
+{
+    ParameterSet live = Varied(0);
+    edits::SceneSets scenes;
+    profiles::SceneNameSlots names{};
+    for (int n = 1; n <= kSceneCount; ++n) {
+        scenes[size_t(n - 1)] = Varied(n);
+        scenes[size_t(n - 1)].scene = uint8_t(n);
+    }
+    names[4] = profiles::SceneNameSlotFromUtf16(u"低音");
+    chosen = dir.filePath("all.wpf");
+    ASSERT_TRUE(profiles::SaveWholeConfig(chosen.toStdString(), live, scenes, names));
+    panel->ClearSent();
+    panel->eq->LoadWholeConfigFromFile();
+    WaitTransfer();
+
+    edits::SceneNames device{};
+    for (size_t n = 0; n < size_t(kSceneCount); ++n)
+        device[n] = profiles::DeviceNameFromSlot(panel->eq->SceneNames()[n], "GBK");
+    std::array<ParameterSet, kSceneCount> held;
+    for (int n = 1; n <= kSceneCount; ++n)
+        held[size_t(n - 1)] = *panel->eq->SceneSet(n);
+    EXPECT_EQ(panel->Sent(), Expected(edits::WholeProfileCommands(panel->eq->Live(), held, device, panel->eq->Wire())));
+
+    const sim::AmplifierState st = panel->responder->Snapshot();
+    EXPECT_EQ(st.device.validScenes, 0x3FF);
+    EXPECT_EQ(st.names[4][0], 0xB5);
+    EXPECT_EQ(st.scenes[0].outputs[0].lp.freq, 2000);  // the live set came last
+}
+
+TEST_F(Transfer, AnUnplugDuringAWholeConfigurationEndsItAndLeavesTheLiveSetAsLoaded)
+{
+    edits::SceneSets scenes;
+    for (int n = 1; n <= kSceneCount; ++n)
+        scenes[size_t(n - 1)].scene = uint8_t(n);
+    const ParameterSet live = Varied(2);
+    chosen = dir.filePath("all.wpf");
+    ASSERT_TRUE(profiles::SaveWholeConfig(chosen.toStdString(), live, scenes, profiles::SceneNameSlots{}));
+    sim::SimFaults slow;
+    slow.readLatencyMs = 2;
+    slow.writeLatencyMs = 2;
+    panel->amp->SetFaults(slow);
+    panel->eq->LoadWholeConfigFromFile();
+    ParameterSet loaded = panel->eq->Live();
+    ASSERT_TRUE(Panel::Pump([&] { return panel->wnd->Count(WM_LOADING_PROGRESS) > 200; }));
+    panel->amp->Unplug();
+    panel->eq->DevicePlugOut();
+    WaitTransfer();
+    loaded.model = kUnknownIdentity;  // the disconnect forgets the amplifier, nothing else
+    EXPECT_EQ(panel->eq->Live(), loaded);
+    EXPECT_EQ(panel->wnd->Count(WM_HIDE_LOADING) >= 1, true);
+    EXPECT_FALSE(panel->eq->Link().IsOpen());
+
+    panel->amp->SetFaults({});
+    panel->amp->Plug();
+    ASSERT_TRUE(panel->Connect());
+    EXPECT_TRUE(panel->eq->Connected());
+}
+
+} // namespace
+} // namespace kx
