@@ -126,17 +126,6 @@ void EqualizerManager::LoadWholeConfigFromFile()
         LoadProfile(FileName(path), ProfileKind::Whole);
 }
 
-void EqualizerManager::SaveWholeConfigToFile()
-{
-    KX_LOG("EqualizerManager::SaveWholeConfigToFile\n");
-    const QString path = profileDialogs_.Save(pm_ ? pm_->GetRoot() : nullptr, ProfileKind::Whole);
-    if (path.isEmpty())
-        return;
-    // The scene sets are written as the panel holds them.
-    const bool written = profiles::SaveWholeConfig(FileName(path), live_, scenes_, sceneNames_);
-    ShowTips(QString::fromLatin1(written ? profiles::kSaveOk : profiles::kCreateError));
-}
-
 void EqualizerManager::OpenProfileFile(const std::string &path)
 {
     KX_LOG("open %s from the command line\n", path.c_str());

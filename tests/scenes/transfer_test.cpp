@@ -108,6 +108,51 @@ TEST_F(Transfer, AWholeConfigurationStoresTenNamedScenesThenTheLiveSet)
     EXPECT_EQ(st.scenes[0].outputs[0].lp.freq, 2000);  // the live set came last
 }
 
+TEST_F(Transfer, SavingAWholeConfigurationReadsEveryStoredSceneIntoTheFile)
+{
+    sim::AmplifierState st = panel->responder->Snapshot();
+    for (int n = 1; n <= kSceneCount; ++n) {
+        st.scenes[size_t(n)].outputs[2].trim100 = uint16_t(100 * n);  // -n dB
+        st.scenes[size_t(n)].outputs[5].delayUs = uint32_t(1000 * n + 250);
+        st.scenes[size_t(n)].outputs[1].bands[3].freq = uint16_t(500 + n);
+    }
+    st.scenes[7].outputs[6].mute = 1;
+    const uint8_t gbk[] = {0xB5, 0xCD, 0xD2, 0xF4};
+    st.names[6].fill(0);
+    std::copy(std::begin(gbk), std::end(gbk), st.names[6].begin());
+    panel->responder->Replace(st);
+
+    chosen = dir.filePath("read.wpf");
+    panel->ClearSent();
+    panel->eq->SaveWholeConfigToFile();
+    WaitTransfer();
+    ASSERT_TRUE(Panel::Pump([&] { return !panel->wnd->tips.empty(); }));
+    EXPECT_EQ(panel->wnd->tips.back(), profiles::kSaveOk);
+
+    ParameterSet live;
+    edits::SceneSets scenes;
+    profiles::SceneNameSlots names{};
+    ASSERT_TRUE(profiles::LoadWholeConfig(chosen.toStdString(), live, scenes, names, [](const char *) {}));
+    for (int n = 1; n <= kSceneCount; ++n) {
+        SCOPED_TRACE(n);
+        const ParameterSet &set = scenes[size_t(n - 1)];
+        EXPECT_FLOAT_EQ(set.channels[2].gain, -float(n));
+        EXPECT_FLOAT_EQ(set.channels[5].delay, float(n) + 0.25f);
+        EXPECT_EQ(set.bands[1][3].freq, 500 + n);
+    }
+    EXPECT_TRUE(scenes[6].channels[6].mute);
+    EXPECT_EQ(profiles::Utf16FromSceneNameSlot(names[6]), u"低音");
+
+    // Each scene announced, then read at its own scene byte; the live state last.
+    const std::vector<std::string> sent = panel->Sent();
+    auto at = [&](const CommandData &c) { return std::find(sent.begin(), sent.end(), ReportHex(c)) - sent.begin(); };
+    EXPECT_LT(at(cmd::ReadScene(3, 255)), at(cmd::Get_Trim(3, 0, 0, 7)));
+    EXPECT_LT(at(cmd::Get_Trim(3, 0, 0, 7)), at(cmd::ReadScene(4, 255)));
+    EXPECT_LT(at(cmd::ReadScene(10, 255)), at(cmd::ReadScene(0, 0)));
+    EXPECT_LT(at(cmd::ReadScene(0, 0)), at(cmd::Hand_Connect()));
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), ReportHex(cmd::Get_Scene_Name(4))), 2);  // once here, once in the live read
+}
+
 TEST_F(Transfer, AnUnplugDuringAWholeConfigurationEndsItAndLeavesTheLiveSetAsLoaded)
 {
     edits::SceneSets scenes;
