@@ -287,6 +287,9 @@ private:
     ConnectionHooks hooks_;
     int readSettleMs_ = 1000;
     uintptr_t readNumber_ = 0;  // counts connections read since start; GUI thread
+    // Where the read's progress goes: the main window unless a scene dialog
+    // runs the read (a recall).
+    std::atomic<WindowHandle> readProgressTo_{kNoWindow};
     bool permissionShown_ = false;  // the no-permission tip, shown unasked once
     bool connected_ = false;        // as the connect button shows it
     // Band counts copied on the GUI thread for the read thread.

@@ -92,6 +92,7 @@ bool EqualizerManager::RecallScene(int scene, SceneDialogView &view)
     link_->Windows().scene.store(dialog);
     for (int c = 0; c < kOutputCount; ++c)
         readBandCounts_[size_t(c)] = live_.BandCount(c);
+    readProgressTo_.store(dialog);
     return StartSceneWork("LoadSenceThread", [this, scene, dialog] {
         // Edits made meanwhile would mix with what the amplifier reports.
         link_->DisableQueue();
@@ -100,6 +101,7 @@ bool EqualizerManager::RecallScene(int scene, SceneDialogView &view)
         (void)PC_UI_Status_Init();
         // Every reply of the read is posted before this call, so the views
         // are redone from the complete set.
+        readProgressTo_.store(kNoWindow);
         guiCalls_.Post([this] {
             if (link_->IsOpen() && connected_)
                 link_->EnableQueue();
@@ -149,9 +151,11 @@ bool EqualizerManager::StoreScene(int scene, SceneDialogView &view)
     return StartSceneWork("SaveSenceThread", [this, scene, dialog, deviceName] {
         if (!link_->SetSceneName(uint8_t(scene), deviceName.data(), deviceName.size()))
             KX_LOG("SetSceneName(%d) got no reply\n", scene);
+        PostMessage(dialog, WM_LOADING_PROGRESS, 1, 2);
         // The acknowledgement reaches the dialog as WM_READ_SENCE_VALUE.
         if (!link_->SaveScene(uint8_t(scene), 0))
             KX_LOG("SaveScene(%d) got no reply\n", scene);
+        PostMessage(dialog, WM_LOADING_PROGRESS, 2, 2);
         PostMessage(dialog, WM_HIDE_LOADING, 0, 0);
     });
 }

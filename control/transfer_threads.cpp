@@ -180,12 +180,11 @@ void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
     }
 
     const int settleMs = whole ? wholeSettleMs_ : 0;
-    const int settleSteps = settleMs / 1000;  // the wait counts in seconds
-    const int total = int(list.size()) + settleSteps;
+    const int total = int(list.size());
     const WindowHandle main = mainWnd_;
     PostMessage(main, WM_SHOW_LOADING, 0, 0);
     const char *name = whole ? "SetWholeProfileThread" : "SetCurSceneThread";
-    const bool started = StartSceneWork(name, [this, list = std::move(list), whole, settleMs, settleSteps, total, main] {
+    const bool started = StartSceneWork(name, [this, list = std::move(list), whole, settleMs, total, main] {
         KX_LOG(whole ? "EqualizerManager::SetReadWholeProfileToMCU\n" : "EqualizerManager::SetReadCurProfileToMCU\n");
         bool complete = SendAll(*link_, list, main, total);
         // The controls already show the loaded sets; shown once more after
@@ -194,17 +193,18 @@ void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
         if (complete && settleMs > 0) {
             // The amplifier stores ten scenes in its flash meanwhile; the
             // busy window counts the wait down second by second.
+            const int allSeconds = (settleMs + 999) / 1000;
             const auto start = std::chrono::steady_clock::now();
-            int shown = 0;
+            int shown = -1;
             while (link_->IsOpen()) {
                 const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::steady_clock::now() - start);
                 if (elapsed.count() >= settleMs)
                     break;
-                const int seconds = int(elapsed.count() / 1000);
-                if (seconds > shown) {
-                    shown = seconds;
-                    PostMessage(main, WM_LOADING_PROGRESS, uintptr_t(total - settleSteps + seconds), total);
+                const int left = int((settleMs - elapsed.count() + 999) / 1000);
+                if (left != shown) {
+                    shown = left;
+                    PostMessage(main, WM_LOADING_COUNTDOWN, uintptr_t(left), allSeconds);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }

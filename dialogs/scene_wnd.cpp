@@ -185,6 +185,10 @@ bool CSceneWnd::HandleCustomMessage(PostedMessage &msg)
         if (loading_)
             loading_->SetProgress(int(msg.wParam), int(msg.lParam));
         return true;
+    case WM_LOADING_COUNTDOWN:
+        if (loading_)
+            loading_->SetCountdown(int(msg.wParam), int(msg.lParam));
+        return true;
     default:
         return WindowImplBase::HandleCustomMessage(msg);
     }

@@ -76,6 +76,35 @@ TEST_F(Transfer, ASceneProfileGoesToTheLiveSettingsInOrder)
     EXPECT_EQ(st.scenes[0].outputs[3].trim100, 200);  // -2.0 dB
     EXPECT_EQ(st.scenes[0].outputs[4].lp.freq, 2401);
     EXPECT_EQ(panel->wnd->Count(WM_HIDE_LOADING), panel->wnd->Count(WM_SHOW_LOADING));
+    // The busy window counted every command.
+    const auto &seen = panel->wnd->messages;
+    const auto last = std::find_if(seen.rbegin(), seen.rend(), [](const auto &m) { return m.id == WM_LOADING_PROGRESS; });
+    ASSERT_NE(last, seen.rend());
+    EXPECT_EQ(intptr_t(last->wParam), last->lParam);
+    EXPECT_EQ(size_t(last->lParam), panel->Sent().size());
+}
+
+TEST_F(Transfer, TheWaitAfterAWholeConfigurationCountsDownInTheBusyWindow)
+{
+    panel->eq->SetWholeSettleMs(2000);
+    chosen = dir.filePath("all.wpf");
+    ASSERT_TRUE(profiles::SaveWholeConfig(chosen.toStdString(), ParameterSet{}, edits::SceneSets{},
+                                          profiles::SceneNameSlots{}));
+    panel->eq->LoadWholeConfigFromFile();
+    WaitTransfer();
+    std::vector<uintptr_t> left;
+    bool hiddenAfter = false;
+    for (const auto &m : panel->wnd->messages) {
+        if (m.id == WM_LOADING_COUNTDOWN) {
+            EXPECT_EQ(m.lParam, 2);
+            left.push_back(m.wParam);
+            hiddenAfter = false;
+        } else if (m.id == WM_HIDE_LOADING && !left.empty()) {
+            hiddenAfter = true;
+        }
+    }
+    EXPECT_EQ(left, (std::vector<uintptr_t>{2, 1}));
+    EXPECT_TRUE(hiddenAfter);
 }
 
 TEST_F(Transfer, AWholeConfigurationStoresTenNamedScenesThenTheLiveSet)
