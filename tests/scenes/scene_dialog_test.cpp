@@ -9,7 +9,9 @@
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -205,6 +207,51 @@ TEST_F(SceneDialog, RecallReadsTheStoredSceneIntoTheLiveSet)
     EXPECT_TRUE(panel->eq->Live().channels[6].mute);
     EXPECT_TRUE(panel->eq->Link().QueueEnabled());
     EXPECT_EQ(dialog->MarkedRow(), -1);  // a confirmed recall leaves the marking
+}
+
+TEST_F(SceneDialog, ADoubleClickedRowIsMarkedWhateverTheAnswer)
+{
+    Open(SceneMode::Load);
+    answer = 0;  // the recall is declined
+    QWidget *list = dialog->GetPaintManager().FindControl("listview");
+    SetCurSel(list, 6);
+    TNotifyUI msg;
+    msg.sType = DUI_MSGTYPE_ITEMACTIVATE;
+    msg.pSender = list;
+    panel->ClearSent();
+    dialog->SendNotify(msg);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(dialog->MarkedRow(), 6);
+    EXPECT_TRUE(panel->Sent().empty());
+}
+
+TEST_F(SceneDialog, TheMenuItemsOpenTheDialogInTheirMode)
+{
+    const struct {
+        void (EqualizerManager::*item)();
+        const char *title, *confirm;
+    } cases[] = {{&EqualizerManager::LoadSenceConfigFromDSP, "${load_scene}", "${load}"},
+                 {&EqualizerManager::SaveSenceConfigToDSP, "${save_as_scene}", "${save}"},
+                 {&EqualizerManager::DeleteDSPSenceConfig, "${delete_scene}", "${delete}"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        QString title, confirm;
+        WindowHandle sceneWindow = kNoWindow;
+        QTimer::singleShot(50, [&] {
+            auto *open = qobject_cast<CSceneWnd *>(QApplication::activeModalWidget());
+            ASSERT_NE(open, nullptr);
+            title = Text(open->GetPaintManager().FindControl("MessageTitle"));
+            confirm = Text(open->GetPaintManager().FindControl("confirm_btn"));
+            sceneWindow = panel->eq->Link().Windows().scene.load();
+            EXPECT_EQ(sceneWindow, open->GetHWND());
+            open->Close(0);
+        });
+        (panel->eq.get()->*c.item)();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(confirm, c.confirm);
+        EXPECT_NE(sceneWindow, kNoWindow);
+        EXPECT_EQ(panel->eq->Link().Windows().scene.load(), kNoWindow);  // let go when closed
+    }
 }
 
 TEST_F(SceneDialog, AnUnplugDuringAStoreLeavesThePanelUsable)
