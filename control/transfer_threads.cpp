@@ -104,6 +104,10 @@ void EqualizerManager::SaveWholeConfigToFile()
     if (chosen.isEmpty())
         return;
     const std::string path = QFile::encodeName(chosen).toStdString();
+    if (readThread_.running.load() || sceneWorker_.Running()) {
+        KX_LOG("SaveWholeSceneThread not started: the amplifier is busy with another transfer\n");
+        return;
+    }
     if (!link_->IsOpen() || !connected_) {
         // Nothing to gather: the scene sets are written as the panel holds them.
         const bool written = profiles::SaveWholeConfig(path, live_, scenes_, sceneNames_);

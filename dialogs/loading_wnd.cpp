@@ -52,7 +52,7 @@ void CLoadingWnd::SetCountdown(int left, int all)
         ring->setValue(left);
     }
     if (QWidget *text = pm.FindControl("loading_text"))
-        SetText(text, QStringLiteral("%1\n%2 s").arg(Tr(QStringLiteral("${loading}"))).arg(left));
+        SetText(text, Tr(QStringLiteral("${loading_countdown}")).replace(QLatin1String("%d"), QString::number(left)));
 }
 
 void CLoadingWnd::Notify(TNotifyUI &msg)

@@ -1,4 +1,5 @@
 #include "dialogs/about_wnd.h"
+#include "dialogs/loading_wnd.h"
 #include "dialogs/mem_wr_wnd.h"
 #include "dialogs/msg_checkbox_wnd.h"
 #include "dialogs/name_msg_wnd.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -329,6 +331,28 @@ TEST_F(Dialogs, NameEntryTakesSevenCharactersAndEnterConfirms)
         if (c.result == 1)
             EXPECT_EQ(w.Name(), "Subwoof");
     }
+}
+
+} // namespace
+} // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(Dialogs, BusyWindowCountsAWaitDown)
+{
+    CLoadingWnd w(nullptr);
+    ASSERT_TRUE(w.Prepare());
+    w.SetCountdown(5, 20);
+    const QString text = Text(Find(w, "loading_text"));
+    EXPECT_TRUE(text.contains("5")) << text.toStdString();
+    EXPECT_FALSE(text.contains("%d")) << text.toStdString();
+    auto *ring = Find<QProgressBar>(w, "loading_progress");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->maximum(), 20);
+    EXPECT_EQ(ring->value(), 5);
+    w.SetCountdown(30, 20);  // beyond the wait: shown as all of it
+    EXPECT_EQ(ring->value(), 20);
 }
 
 } // namespace
