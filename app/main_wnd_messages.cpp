@@ -85,6 +85,10 @@ bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
         if (loading_)
             loading_->SetProgress(static_cast<int>(msg.wParam), static_cast<int>(msg.lParam));
         return true;
+    case WM_LOADING_COUNTDOWN:
+        if (loading_)
+            loading_->SetCountdown(static_cast<int>(msg.wParam), static_cast<int>(msg.lParam));
+        return true;
     case WM_START_VOLUME_POLL:
         StartVolumePoll();
         return true;

@@ -228,6 +228,7 @@ int EqualizerManager::PC_UI_Status_Init()
     KX_LOG("PC_UI_Status_Init\n");
     DeviceLink &link = *link_;
     const int total = 1 + InitialReadRequests(readBandCounts_);
+    const WindowHandle progressTo = readProgressTo_.load() != kNoWindow ? readProgressTo_.load() : mainWnd_;
     int done = 0;
     // Each request is one exchange; a time-out leaves the model's values and
     // the read goes on. A closed link (disconnect, unplug) ends the read.
@@ -235,7 +236,7 @@ int EqualizerManager::PC_UI_Status_Init()
         if (!answered)
             KX_LOG("PC_UI_Status_Init: %s got no reply\n", request);
         ++done;
-        PostMessage(mainWnd_, WM_LOADING_PROGRESS, static_cast<uintptr_t>(done), total);
+        PostMessage(progressTo, WM_LOADING_PROGRESS, static_cast<uintptr_t>(done), total);
         return link.IsOpen();
     };
 

@@ -11,12 +11,15 @@
 // (control/<concern>.cpp) and keeps its state in its own private block.
 #include "control/edits/band_edits.h"
 #include "control/edits/edit_result.h"
+#include "control/scene_worker.h"
+#include "dialogs/scene_wnd.h"
 #include "curve/curve_edit.h"
 #include "link/device_link.h"
 #include "link/reply_records.h"
 #include "model/parameter_set.h"
 #include "platform/core/message_bus.h"
 #include "profiles/file_dialogs.h"
+#include "profiles/scene_name_codec.h"
 #include "profiles/scene_names.h"
 #include "ui/paint_manager.h"
 
@@ -273,6 +276,25 @@ public:
     // A profile named on the command line (".wpf": whole configuration, else
     // scene profile), loaded once a connection's initial read is over.
     void OpenProfileFile(const std::string &path);
+    // The scene dialog's actions (control/scene_threads.cpp); true when the
+    // action was accepted and its work started.
+    bool RecallScene(int scene, SceneDialogView &view);
+    bool StoreScene(int scene, SceneDialogView &view);
+    void DeleteStoredScene(int scene, SceneDialogView &view);
+    // What a scene dialog needs of the controller.
+    SceneDialogOps SceneOps();
+    // Runs a scene dialog; tests give their own. Unset: CSceneWnd, modal.
+    void SetSceneDialogRunner(std::function<void(SceneMode)> run) { runSceneDialog_ = std::move(run); }
+    int SceneId() const { return sceneId_; }
+    QString SceneNameText(int scene) const;
+    // Code page of the names stored in the amplifier; empty: the setting
+    // "scene_codepage" of the settings file, GBK when it has none.
+    void SetSceneCodePage(std::string page) { codePage_ = std::move(page); }
+    std::string SceneCodePage() const;
+    bool SceneWorkRunning() const { return sceneWorker_.Running(); }
+    // The wait after a whole configuration went out (the amplifier writes
+    // its flash meanwhile); 20 s unless a test shortens it.
+    void SetWholeSettleMs(int ms) { wholeSettleMs_ = ms; }
     // === scenes and profiles: end ===
 
 private:
@@ -296,6 +318,9 @@ private:
     ConnectionHooks hooks_;
     int readSettleMs_ = 1000;
     uintptr_t readNumber_ = 0;  // counts connections read since start; GUI thread
+    // Where the read's progress goes: the main window unless a scene dialog
+    // runs the read (a recall).
+    std::atomic<WindowHandle> readProgressTo_{kNoWindow};
     bool permissionShown_ = false;  // the no-permission tip, shown unasked once
     bool connected_ = false;        // as the connect button shows it
     // Band counts copied on the GUI thread for the read thread.
@@ -386,6 +411,16 @@ private:
     void SendLoadedProfileToDevice(profiles::ProfileKind kind);
     profiles::ProfileFileDialogs profileDialogs_;
     profiles::SceneNameSlots sceneNames_{};
+    void OpenSceneDialog(SceneMode mode);
+    // Starts a scene thread; false (logged) while another runs or the
+    // connection is being read.
+    bool StartSceneWork(const char *name, std::function<void()> job);
+    int sceneId_ = 0;  // the scene the last scene operation addressed
+    int wholeSettleMs_ = 20000;
+    std::string codePage_;
+    std::function<void(SceneMode)> runSceneDialog_;
+    GuiCalls guiCalls_;                // outlives the worker: its calls are never cut off half way
+    SceneWorker sceneWorker_{*link_};  // after the link: it ends before the link goes
     // === scenes and profiles state: end ===
 };
 

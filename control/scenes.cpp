@@ -1,10 +1,13 @@
 // Scenes and profiles: the scene menu's operations. Profile files are read
-// into and written from the model here; the device scene dialogs and the
-// transfers to the amplifier are still placeholders that log their call.
+// into and written from the model here; the scene dialog's actions and the
+// transfer threads are in scene_threads.cpp and transfer_threads.cpp.
 #include "control/equalizer_manager.h"
 
 #include "curve/response.h"
+#include "link/command_data.h"
+#include "link/reply_records.h"
 #include "platform/log/diag_log.h"
+#include "platform/qt/settings.h"
 #include "profiles/profile_files.h"
 
 #include <QFile>
@@ -46,24 +49,55 @@ void WhenReadIsOver(QObject *context, std::function<bool()> reading, std::functi
 
 } // namespace
 
-void EqualizerManager::ReadSenceValueCallback(PostedMessage &)
+std::string EqualizerManager::SceneCodePage() const
 {
-    KX_LOG("EqualizerManager::ReadSenceValueCallback (not available in this build)\n");
+    if (!codePage_.empty())
+        return codePage_;
+    return Settings()
+        .ReadString(QString::fromLatin1(profiles::kSceneCodePageKey), QString::fromLatin1(profiles::kDefaultSceneCodePage))
+        .toStdString();
+}
+
+void EqualizerManager::ReadSenceValueCallback(PostedMessage &msg)
+{
+    KX_LOG("ReadSenceValueCallback 0x%02x\n", unsigned(msg.wParam));
+    switch (msg.wParam) {
+    case flash::SCENE_NAME: {
+        const auto *rec = dynamic_cast<const SceneNameReply *>(msg.record.get());
+        // A record for a scene the panel has no slot for is dropped.
+        if (!rec || rec->index < 0 || rec->index >= kSceneCount) {
+            KX_LOG("scene name for index %d dropped\n", rec ? rec->index : -1);
+            break;
+        }
+        sceneNames_[size_t(rec->index)] = profiles::SlotFromDeviceName(rec->name, SceneCodePage());
+        break;
+    }
+    case flash::SCENE_VALID:
+        if (const auto *mask = dynamic_cast<const IntReply *>(msg.record.get()))
+            KX_LOG("FLASH_SCENE_VALID 0x%02x\n", unsigned(mask->value));
+        break;
+    default:
+        break;
+    }
+    msg.record.reset();
 }
 
 void EqualizerManager::LoadSenceConfigFromDSP()
 {
-    KX_LOG("EqualizerManager::LoadSenceConfigFromDSP (not available in this build)\n");
+    KX_LOG("EqualizerManager::LoadSenceConfigFromDSP\n");
+    OpenSceneDialog(SceneMode::Load);
 }
 
 void EqualizerManager::SaveSenceConfigToDSP()
 {
-    KX_LOG("EqualizerManager::SaveSenceConfigToDSP (not available in this build)\n");
+    KX_LOG("EqualizerManager::SaveSenceConfigToDSP\n");
+    OpenSceneDialog(SceneMode::SaveAs);
 }
 
 void EqualizerManager::DeleteDSPSenceConfig()
 {
-    KX_LOG("EqualizerManager::DeleteDSPSenceConfig (not available in this build)\n");
+    KX_LOG("EqualizerManager::DeleteDSPSenceConfig\n");
+    OpenSceneDialog(SceneMode::Delete);
 }
 
 void EqualizerManager::LoadSenceConfigFromFile()
@@ -90,17 +124,6 @@ void EqualizerManager::LoadWholeConfigFromFile()
     const QString path = profileDialogs_.Open(pm_ ? pm_->GetRoot() : nullptr, ProfileKind::Whole);
     if (!path.isEmpty())
         LoadProfile(FileName(path), ProfileKind::Whole);
-}
-
-void EqualizerManager::SaveWholeConfigToFile()
-{
-    KX_LOG("EqualizerManager::SaveWholeConfigToFile\n");
-    const QString path = profileDialogs_.Save(pm_ ? pm_->GetRoot() : nullptr, ProfileKind::Whole);
-    if (path.isEmpty())
-        return;
-    // The scene sets are written as the panel holds them.
-    const bool written = profiles::SaveWholeConfig(FileName(path), live_, scenes_, sceneNames_);
-    ShowTips(QString::fromLatin1(written ? profiles::kSaveOk : profiles::kCreateError));
 }
 
 void EqualizerManager::OpenProfileFile(const std::string &path)
@@ -145,15 +168,6 @@ void EqualizerManager::RefreshWindowFromModel()
     RebuildSpeakerPicture();
     // The current output's selection, crossover, band rows and curve.
     SetCurChannelChange(live_.currOutChannel);
-}
-
-void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
-{
-    // The transfer to the amplifier (the live set for a scene profile; the
-    // ten scenes, their names and then the live set for a whole
-    // configuration) comes with its worker threads.
-    KX_LOG("EqualizerManager::SendLoadedProfileToDevice %s (not available in this build)\n",
-           kind == ProfileKind::Scene ? "scene profile" : "whole configuration");
 }
 
 } // namespace kx

@@ -41,6 +41,20 @@ void CLoadingWnd::SetProgress(int done, int total)
         SetText(text, QStringLiteral("%1\n%2 / %3").arg(Tr(QStringLiteral("${loading}"))).arg(done).arg(total));
 }
 
+void CLoadingWnd::SetCountdown(int left, int all)
+{
+    if (all <= 0)
+        return;
+    left = std::clamp(left, 0, all);
+    CPaintManagerUI &pm = GetPaintManager();
+    if (auto *ring = pm.FindControl<QProgressBar>("loading_progress")) {
+        ring->setRange(0, all);
+        ring->setValue(left);
+    }
+    if (QWidget *text = pm.FindControl("loading_text"))
+        SetText(text, Tr(QStringLiteral("${loading_countdown}")).replace(QLatin1String("%d"), QString::number(left)));
+}
+
 void CLoadingWnd::Notify(TNotifyUI &msg)
 {
     if (ClickedName(msg) == QLatin1String("closebtn"))

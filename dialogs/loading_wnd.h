@@ -20,6 +20,8 @@ public:
 
     // `done` of `total` requests answered; a total of 0 or less is ignored.
     void SetProgress(int done, int total);
+    // A wait with `left` of `all` seconds to go; the ring empties with it.
+    void SetCountdown(int left, int all);
 
     void Notify(TNotifyUI &msg) override;
 

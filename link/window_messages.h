@@ -28,5 +28,7 @@ inline constexpr uint32_t WM_LOADING_PROGRESS = 1276;
 // Posted by the controller after an input-source switch: the main window
 // (re)starts its main-volume poll with ten reads.
 inline constexpr uint32_t WM_START_VOLUME_POLL = 1277;
+// A transfer waits for the amplifier: wParam seconds left, lParam seconds in all.
+inline constexpr uint32_t WM_LOADING_COUNTDOWN = 1278;
 
 } // namespace kx

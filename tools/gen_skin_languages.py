@@ -295,6 +295,7 @@ TEXTS = {
 
     # small dialogs
     "loading": ("Please wait…", "请稍候…", "Подождите…"),
+    "loading_countdown": ("The amplifier is storing the scenes: %d s", "功放正在保存场景：%d 秒", "Усилитель сохраняет сцены: %d с"),
     "mem_title": ("DSP memory", "DSP 内存", "Память DSP"),
     "mem_addr": ("Address", "地址", "Адрес"),
     "mem_data": ("Data", "数据", "Данные"),

@@ -201,6 +201,7 @@ bool PanelWnd::HandleCustomMessage(PostedMessage &msg)
     switch (msg.id) {
     case WM_READ_DSP_VALUE: eq_.ReadDspValueCallback(msg); return true;
     case WM_READ_MCU_VALUE: eq_.ReadMcuValueCallback(msg); return true;
+    case WM_READ_SENCE_VALUE: eq_.ReadSenceValueCallback(msg); return true;
     case WM_READ_DONE:
         if (eq_.IsCurrentRead(msg.wParam))
             eq_.FinishConnection();

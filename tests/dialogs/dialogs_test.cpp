@@ -1,6 +1,8 @@
 #include "dialogs/about_wnd.h"
+#include "dialogs/loading_wnd.h"
 #include "dialogs/mem_wr_wnd.h"
 #include "dialogs/msg_checkbox_wnd.h"
+#include "dialogs/name_msg_wnd.h"
 #include "link/device_link.h"
 #include "sim/full_responder.h"
 #include "sim/sim_amplifier.h"
@@ -10,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -281,6 +284,75 @@ TEST_F(Dialogs, ChoiceTextsAreSetOnlyWhenBothAreGiven)
     ASSERT_TRUE(w.Prepare("", "", "left only", ""));
     const QString layoutText = Text(Find(w, "check_box_0"));
     EXPECT_NE(layoutText, "left only");
+}
+
+} // namespace
+} // namespace kx
+
+// --- scene name entry ---
+
+namespace kx {
+namespace {
+
+TEST_F(Dialogs, NameEntryTakesSevenCharactersAndEnterConfirms)
+{
+    const struct {
+        const char *action;  // a button, or "return" for Enter in the field
+        int result;
+    } cases[] = {{"return", 1}, {"confirm_btn", 1}, {"cancel_btn", 0}, {"closebtn", 0}, {"third_btn", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        CNameMsgWnd w(nullptr);
+        ASSERT_TRUE(w.Prepare("Old"));
+        EXPECT_EQ(w.windowTitle(), "namemsgwnd");
+        auto *field = Find<QLineEdit>(w, "name_edt");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), "Old");
+        int result = -1;
+        QObject::connect(&w, &QDialog::finished, [&](int r) { result = r; });
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(test::WaitFor([&] { return field->hasFocus(); }, "the name field's focus"));
+        field->selectAll();
+        QTest::keyClicks(field, "Subwoofer");  // nine characters typed
+        EXPECT_EQ(field->text(), "Subwoof");
+        if (std::string(c.action) == "return") {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            // A press elsewhere in the window gives the field its focus back.
+            Find(w, "confirm_btn")->setFocus();
+            QTest::keyClick(&w, Qt::Key_A);
+            EXPECT_TRUE(field->hasFocus());
+            QWidget *button = Find(w, c.action);
+            button->setVisible(true);  // the third button is hidden in the layout
+            Click(w, c.action);
+        }
+        EXPECT_EQ(result, c.result);
+        if (c.result == 1)
+            EXPECT_EQ(w.Name(), "Subwoof");
+    }
+}
+
+} // namespace
+} // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(Dialogs, BusyWindowCountsAWaitDown)
+{
+    CLoadingWnd w(nullptr);
+    ASSERT_TRUE(w.Prepare());
+    w.SetCountdown(5, 20);
+    const QString text = Text(Find(w, "loading_text"));
+    EXPECT_TRUE(text.contains("5")) << text.toStdString();
+    EXPECT_FALSE(text.contains("%d")) << text.toStdString();
+    auto *ring = Find<QProgressBar>(w, "loading_progress");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->maximum(), 20);
+    EXPECT_EQ(ring->value(), 5);
+    w.SetCountdown(30, 20);  // beyond the wait: shown as all of it
+    EXPECT_EQ(ring->value(), 20);
 }
 
 } // namespace

@@ -451,7 +451,7 @@ const char *const kProgramTokens[] = {
 const struct { const char *token; const char *placeholders; } kFormats[] = {
     {"${dsp_fw_new_tips}", "dddd"}, {"${update_tips}", "dddd"}, {"${update_progress_mcu}", "d"},
     {"${load_scene_tips1}", "ds"},  {"${load_scene_tips2}", "d"}, {"${save_scene_overwrite}", "d"},
-    {"${same_name_tips}", "sds"},  {"${device_not_match}", ""}};
+    {"${same_name_tips}", "sds"},  {"${device_not_match}", ""},    {"${loading_countdown}", "d"}};
 
 // Conversion letters of the printf placeholders in a text ("%%" is not one);
 // "?" marks a '%' that starts no valid conversion.
