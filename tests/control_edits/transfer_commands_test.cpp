@@ -64,12 +64,6 @@ void AddOutputs(std::vector<Span> &runs, const std::string &at, const std::array
         Push(runs, n + at, 1);
 }
 
-// Crossing levels: two rows of sources 0, 2, 3, 7, 8, four of source 5.
-void AddLevels(std::vector<Span> &runs, const std::string &at)
-{
-    runs.push_back({"DSP_INPUT_MIX_CH_TRIM" + at, 2 + 2 + 2 + 4 + 2 + 2});
-}
-
 ParameterSet WithBands(const std::array<int, kOutputCount> &bands, uint8_t scene)
 {
     ParameterSet set;
@@ -123,7 +117,9 @@ TEST(TransferCommands, WholeConfigurationStoresTenScenesThenQueuesTheLiveSet)
     const TransferList list = WholeProfileCommands(live, scenes, names, WireFormat{});
     std::vector<Span> want;
     for (int n = 1; n <= kSceneCount; ++n) {
-        const std::string at = "@" + std::to_string(n);
+        // Built in two steps: GCC 12 warns wrongly (-Wrestrict) on "literal" + to_string.
+        std::string at = "@";
+        at += std::to_string(n);
         AddOutputs(want, at, bands);
         want.push_back({"DSP_MIX_CH" + at, 1});
         want.push_back({"DSP_INPUT_MIX_CH_TRIM" + at + "q", 14});

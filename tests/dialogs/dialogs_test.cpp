@@ -328,8 +328,9 @@ TEST_F(Dialogs, NameEntryTakesSevenCharactersAndEnterConfirms)
             Click(w, c.action);
         }
         EXPECT_EQ(result, c.result);
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(w.Name(), "Subwoof");
+        }
     }
 }
 
