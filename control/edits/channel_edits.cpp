@@ -50,6 +50,15 @@ void PropagateDelay(ParameterSet &set, int output, float delta, DelayUnit unit, 
         StoreDelay(set, partner, set.channels[size_t(partner)].delay + delta, unit, r);
 }
 
+// A device-wide setting already stored: its one command and its view.
+EditResult GlobalEdit(View view, const CommandData &command)
+{
+    EditResult r;
+    r.Send(command);
+    r.MarkGlobal(view);
+    return r;
+}
+
 // One output's on/off flag stored and sent.
 EditResult SetOutputFlag(ParameterSet &set, int output, bool on, int32_t OutputChannel::*flag, View view,
                          CommandData (*command)(const ParameterSet &, int))
@@ -81,57 +90,40 @@ float ShownGain(float db)
 
 EditResult SetMainVolume(ParameterSet &set, int db)
 {
-    EditResult r;
     set.mainVolume = std::clamp(db, kMinMainVolume, kMaxMainVolume);
-    r.Send(cmd::DSP_VOLUME(kMaxMainVolume - set.mainVolume));
-    r.MarkGlobal(View::MainVolume);
+    EditResult r = GlobalEdit(View::MainVolume, cmd::DSP_VOLUME(kMaxMainVolume - set.mainVolume));
     r.Append(SetMainMute(set, false));
     return r;
 }
 
 EditResult SetMainMute(ParameterSet &set, bool on)
 {
-    EditResult r;
     set.mainVolumeMute = on ? 1 : 0;
-    r.Send(cmd::DSP_MUTE(on ? 1 : 0));
-    r.MarkGlobal(View::MainMute);
-    return r;
+    return GlobalEdit(View::MainMute, cmd::DSP_MUTE(on ? 1 : 0));
 }
 
 EditResult SetAcc(ParameterSet &set, int value)
 {
-    EditResult r;
     set.acc = std::clamp(value, kMinAcc, kMaxAcc);
-    r.Send(cmd::Set_Acc(set.acc));
-    r.MarkGlobal(View::Acc);
-    return r;
+    return GlobalEdit(View::Acc, cmd::Set_Acc(set.acc));
 }
 
 EditResult SetAmpOn(ParameterSet &set, bool on)
 {
-    EditResult r;
     set.ampOn = on ? 1 : 0;
-    r.Send(cmd::DSP_AMP_MUTE(on ? 0 : 1));
-    r.MarkGlobal(View::Switches);
-    return r;
+    return GlobalEdit(View::Switches, cmd::DSP_AMP_MUTE(on ? 0 : 1));
 }
 
 EditResult SetRemoteOutput(ParameterSet &set, int which, bool on)
 {
-    EditResult r;
     (which == 1 ? set.remote1On : set.remote2On) = on ? 1 : 0;
-    r.Send(cmd::DSP_REM_OUT(set.remote1On ? 1 : 0, set.remote2On ? 1 : 0));
-    r.MarkGlobal(View::Switches);
-    return r;
+    return GlobalEdit(View::Switches, cmd::DSP_REM_OUT(set.remote1On ? 1 : 0, set.remote2On ? 1 : 0));
 }
 
 EditResult SetImpedance(ParameterSet &set, bool twoOhm)
 {
-    EditResult r;
     set.impedance = twoOhm ? 1 : 0;
-    r.Send(cmd::DSP_SPK_OHM(twoOhm ? 1 : 0));
-    r.MarkGlobal(View::Switches);
-    return r;
+    return GlobalEdit(View::Switches, cmd::DSP_SPK_OHM(twoOhm ? 1 : 0));
 }
 
 EditResult SetOutputGain(ParameterSet &set, const WireFormat &wire, int output, int tenths, GainOptions options)
