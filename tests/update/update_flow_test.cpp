@@ -277,6 +277,7 @@ TEST_F(UpdateFlow, AnUnplugDuringTheDownloadIsSurvived)
 {
     MainWndOptions o = Options(1, 40);
     o.update.toolEnvironment = {"KX_DOWNLOAD_PACE_MS=150"};  // time to pull the cable
+    size_t tipsWhileOpen = 0;
     auto w = Make(std::move(o));
     expectForcedWindow = true;
     Script script(Rescue(*w));
@@ -289,10 +290,18 @@ TEST_F(UpdateFlow, AnUnplugDuringTheDownloadIsSurvived)
         .Then("the unplug", [&] { return !w->Controller().Link().IsOpen(); },
               [&] { w->Device().TogglePlugged(); })
         .Then("the update to end", [&] { return Clickable(w->ForceUpdateWindow(), "closebtn"); },
-              [&] { Click(w->ForceUpdateWindow(), "closebtn"); })
+              [&] {
+                  tipsWhileOpen = tips.size();
+                  Click(w->ForceUpdateWindow(), "closebtn");
+              })
         .Then("the panel connected", [&] { return !w->ForceUpdateWindow() && Connected(*w); });
     ASSERT_TRUE(Played(script));
-    EXPECT_TRUE(std::none_of(tips.begin(), tips.end(), [](const QString &t) { return t == "${device_plugout}"; }));
+    // The pulled cable is no news while the window is open. (The amplifier's
+    // own restart after taking the firmware may still come after the window
+    // closed; that one is a real unplug and may be told.)
+    ASSERT_LE(tipsWhileOpen, tips.size());
+    EXPECT_TRUE(std::none_of(tips.begin(), tips.begin() + long(tipsWhileOpen),
+                             [](const QString &t) { return t == "${device_plugout}"; }));
     EXPECT_EQ(w->Device().responder->Firmware(), std::make_pair(uint8_t(1), uint8_t(41)));
     ASSERT_TRUE(test::WaitFor([&] { return Connected(*w) && w->Controller().Live().slaveVersion == 41; },
                               "the new firmware read", 10s));
