@@ -56,6 +56,7 @@ protected:
         mixer->show();
         mixer->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(mixer.get()));
+        ASSERT_TRUE(Panel::Pump([&] { return QApplication::activeWindow() == mixer.get(); }));
     }
     QWidget *W(const QString &name) const { return mixer->GetPaintManager().FindControl(name); }
     QString TextOf(const QString &name) const { return Text(W(name)); }
@@ -198,6 +199,26 @@ TEST_F(Mixer, SwitchingOnASilentCrossingGivesItSixDecibels)
     QTest::mouseClick(W("box_enable_5_1"), Qt::LeftButton);
     EXPECT_EQ(Received(1), std::vector<std::string>{Level(1, 5, 0)});
     EXPECT_EQ(TextOf("box_edit_5_1"), "-94dB");
+}
+
+TEST_F(Mixer, TheSliderSendsEveryMoveOfTheThumb)
+{
+    Route(0, 4, false, 0);
+    Open();
+    auto *slider = qobject_cast<QSlider *>(W("box_volume_4_0"));
+    ASSERT_NE(slider, nullptr);
+    slider->setSliderDown(true);
+    slider->setSliderPosition(84);
+    EXPECT_EQ(TextOf("box_edit_4_0"), "-10dB");
+    EXPECT_TRUE(IsSelected(W("box_enable_4_0")));
+    EXPECT_EQ(QApplication::focusWidget(), W("box_edit_4_0"));  // it commits as it takes the focus
+    slider->setSliderPosition(60);
+    slider->setSliderDown(false);
+    EXPECT_EQ(Received(5), (std::vector<std::string>{Level(0, 4, 84), Level(0, 4, 84), Level(0, 4, 84),
+                                                      Level(0, 4, 60), Level(0, 4, 60)}));
+    EXPECT_EQ(slider->value(), 60);
+    EXPECT_EQ(TextOf("box_edit_4_0"), "-34dB");
+    EXPECT_EQ(LevelOf(0, 4), 60);
 }
 
 TEST_F(Mixer, ABridgedPairPlaysTheSameMix)
