@@ -24,7 +24,7 @@ TEST(MixerLayout, EachMissingRowTakesItsScaledHeightOff)
     };
     for (const auto &c : cases)
         EXPECT_EQ(MixerWindowHeight(kLayoutHeight, c.rows, c.dpi), c.height) << c.rows << " rows at " << c.dpi;
-    EXPECT_EQ(MixerScaled(1100, 144), 1650);
+    EXPECT_EQ(MixerScaled(1148, 144), 1722);
 }
 
 TEST(MixerLayout, ArrowKeysWalkTheRowsAroundTheirEnds)

@@ -27,7 +27,7 @@ using test::Panel;
 using test::ReportHex;
 
 constexpr int kBt = 2;  // two rows, with a second source
-constexpr int kLayoutHeight = 566;
+constexpr int kLayoutWidth = 1148, kLayoutHeight = 566;  // the layout's own size
 
 std::string Level(int row, int output, uint8_t level, int source = kBt)
 {
@@ -139,7 +139,7 @@ TEST_F(Mixer, RowsTitlesAndHeightFollowTheSource)
         EXPECT_EQ(mixer->Rows(), c.rows);
         const int missing = (6 - c.rows) * 83 * c.dpi / 96;
         EXPECT_EQ(mixer->height(), kLayoutHeight * c.dpi / 96 - missing);
-        EXPECT_EQ(mixer->width(), 1100 * c.dpi / 96);
+        EXPECT_EQ(mixer->width(), kLayoutWidth * c.dpi / 96);
         for (int r = 0; r < 6; ++r) {
             const bool shown = r < c.rows;
             EXPECT_EQ(W(QString::asprintf("box_3_%d", r))->isVisibleTo(mixer.get()), shown) << r;
