@@ -242,6 +242,10 @@ TEST_F(Mixer, ABridgedPairPlaysTheSameMix)
     EXPECT_TRUE(IsSelected(W("box_enable_0_0")));
     EXPECT_EQ(TextOf("box_edit_0_0"), "-10dB");
     EXPECT_TRUE(IsSelected(p.W("option_ch_in0_0")));
+    const sim::AmplifierState amp = p.responder->Snapshot();
+    EXPECT_EQ(amp.scenes[0].mixLevel[kBt][0][0], 84);
+    EXPECT_EQ(amp.scenes[0].mixLevel[kBt][0][1], 84);
+    EXPECT_EQ(amp.scenes[0].bridges[0], 1);
 }
 
 TEST_F(Mixer, UpAndDownKeysStepFromWhatTheCellShows)
