@@ -5,6 +5,7 @@
 #include "controls/control_factory.h"
 #include "curve/equalizer_widget.h"
 #include "dialogs/loading_wnd.h"
+#include "dialogs/mixer_wnd.h"
 #include "dialogs/msg_checkbox_wnd.h"
 #include "dialogs/version_labels.h"
 #include "model/speaker_roles.h"
@@ -172,6 +173,10 @@ void CMainWnd::InitWindow()
     hooks.closeUpdateWindow = [this] {
         if (manualWnd_)
             manualWnd_->CloseForNewConnection();
+    };
+    hooks.closeMixer = [this] {
+        if (mixerWnd_)
+            mixerWnd_->Close(1);
     };
     hooks.forceUpdateWindowExists = [this] { return !forceWnd_.isNull(); };
     hooks.continueForcedUpdate = [this] {

@@ -23,6 +23,7 @@ namespace kx {
 
 class CLoadingWnd;
 class CMenuWnd;
+class CMixerWnd;
 class DeviceWatcher;
 class SingleInstance;
 
@@ -91,6 +92,8 @@ public:
     // The update windows while they are open, nullptr otherwise.
     CForceUpdateWnd *ForceUpdateWindow() const { return forceWnd_; }
     CUpdateFwWnd *ManualUpdateWindow() const { return manualWnd_; }
+    // The input mixer while it is open, nullptr otherwise.
+    CMixerWnd *MixerWindow() const;
     int PollCounter() const { return poll_.counter(); }
     bool PollRunning() const { return pollRunning_; }
     // A main-volume reply arrived: no need to ask again (the count stays).
@@ -232,6 +235,7 @@ private:
     CLoadingWnd *loading_ = nullptr;
     QPointer<CForceUpdateWnd> forceWnd_;
     QPointer<CUpdateFwWnd> manualWnd_;
+    QPointer<CMixerWnd> mixerWnd_;
     QWidget *lastSender_ = nullptr;  // valid during Notify only
     std::unique_ptr<DeviceWatcher> watcher_;
     std::unique_ptr<SingleInstance> instance_;

@@ -4,6 +4,7 @@
 
 #include "dialogs/about_wnd.h"
 #include "dialogs/mem_wr_wnd.h"
+#include "dialogs/mixer_wnd.h"
 #include "platform/log/diag_log.h"
 #include "ui/language_manager.h"
 #include "update/update_fw_wnd.h"
@@ -17,9 +18,14 @@ void CMainWnd::MinimiseWindow()
 
 void CMainWnd::OpenMixerDialog()
 {
-    // The input mixer dialog comes with its own window; until then the
-    // click is only logged.
-    KX_LOG("input mixer dialog not available in this build\n");
+    if (mixerWnd_)
+        return;
+    (void)CMixerWnd::OpenMixer(this, manager_.Live().source, manager_, &mixerWnd_);
+}
+
+CMixerWnd *CMainWnd::MixerWindow() const
+{
+    return mixerWnd_;
 }
 
 void CMainWnd::OpenMemoryWindow()

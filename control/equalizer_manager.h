@@ -246,6 +246,9 @@ public:
     void SetInputSource();
     void SetInputIn(int input, int output);
     void ToggleOutputBridge(int channel);
+    // Bridges pair p (outputs 2p and 2p + 1) or not, then sends the four
+    // bridge flags; the main window's option and the mixer's both end here.
+    void SetOutputBridge(int pair, bool on);
     // One main-volume read, through the worker; the reply arrives posted.
     void PollMainVolume();
     // Source list and routing options; from Init.

@@ -107,8 +107,14 @@ void EqualizerManager::ToggleOutputBridge(int pair)
     if (pair < 0 || pair >= kBridgePairs)
         return;
     // The click flips what the option showed, which is the model's flag.
+    SetOutputBridge(pair, live_.bridge[size_t(pair)] == 0);
+}
+
+void EqualizerManager::SetOutputBridge(int pair, bool on)
+{
+    if (pair < 0 || pair >= kBridgePairs)
+        return;
     QWidget *option = Ctl("ch_bridge_%d", pair);
-    const bool on = live_.bridge[size_t(pair)] == 0;
     edits::EditResult r =
         edits::SetOutputBridge(live_, Wire(), pair, on, DelayUnitFromIndex(DelayUnitIndex()), option != nullptr);
     r.Send(edits::BridgeFlagsCommand(live_));

@@ -335,15 +335,15 @@ def update_fw_ui():
 
 
 def mixer_ui():
-    cells_x, cell_w, row_h = 296, 100, 83
+    cells_x, cell_w, row_h = 296, 106, 83
     w, h = cells_x + 8 * cell_w + 4, 64 + 6 * row_h + 4
     r = root_widget("mixerwnd", w, h, "mixerwnd")
     r.add(W("QLabel", "mixer_title", (14, 6, 270, 24),
             {"text": S("${input_mixer_title}"), "font": ("font", {"pointsize": 10, "bold": True})}, {"title": "true"}))
     r.add(button("closebtn", (w - 32, 6, 24, 24), "${close_sym}", kind="flat"))
     for p in range(4):
-        x = cells_x + 2 * p * cell_w + 24
-        r.add(button("ch_bridge_%d" % p, (x, 6, 2 * cell_w - 52, 24), "${bridge_%d}" % p, True, idx=p))
+        x = cells_x + 2 * p * cell_w + 28
+        r.add(button("ch_bridge_%d" % p, (x, 6, 148, 24), "${bridge_%d}" % p, True, idx=p))
     r.add(label("input_col", (8, 38, 164, 20), "${input}", LEFT, muted="true"))
     r.add(label("csm_col", (174, 38, 118, 20), "${cross_mix}", LEFT, muted="true"))
     for o in range(8):
@@ -379,8 +379,8 @@ def mixer_ui():
         for o in range(8):
             x = cells_x + o * cell_w
             box = frame("box_%d_%d" % (o, row), (x, y, cell_w - 4, 75), userdata=str(o))
-            box.add(button("box_enable_%d_%d" % (o, row), (4, 4, 42, 18), "${on}", True, idx=o, cls="QCheckBox"))
-            box.add(button("box_phase_%d_%d" % (o, row), (46, 4, 48, 18), "${phase_180}", True, idx=o,
+            box.add(button("box_enable_%d_%d" % (o, row), (4, 4, 44, 18), "${on}", True, idx=o, cls="QCheckBox"))
+            box.add(button("box_phase_%d_%d" % (o, row), (50, 4, 48, 18), "${phase_180}", True, idx=o,
                            cls="QCheckBox"))
             box.add(slider("box_volume_%d_%d" % (o, row), (6, 27, cell_w - 16, 18), 0, 100, 0, 1, False, o))
             box.add(edit("box_edit_%d_%d" % (o, row), (6, 49, cell_w - 16, 20), "-94dB", o))

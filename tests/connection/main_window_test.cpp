@@ -1,12 +1,15 @@
 // The panel's own main window in demo mode: the start-up connection reads the
 // simulated amplifier, the window shows it, the connect button disconnects.
 #include "app/main_wnd.h"
+#include "dialogs/mixer_wnd.h"
 #include "sim/sim_amplifier.h"
 #include "tests/connection/panel_fixture.h"
 #include "ui/control_ops.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -65,6 +68,52 @@ TEST(MainWindowConnection, StartUpReadsTheAmplifierAndTheButtonDisconnects)
     EXPECT_EQ(tips, std::vector<QString>{"${device_plugout}"});
     EXPECT_EQ(Text(button), "${btn_disconnected}");
     EXPECT_FALSE(w.Controller().Link().IsOpen());
+}
+
+TEST(MainWindowConnection, TheMixerOpensForTheSourceInUseAndTheUnplugClosesItWithOne)
+{
+    test::LoadPanelSkin();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MainWndOptions o;
+    o.settingsPath = dir.filePath("varnel.ini");
+    o.lockDir = dir.path();
+    o.demo = true;
+    o.demoOptions.statePath = dir.filePath("amp.json");
+    o.demoOptions.zeroLatency = true;
+    o.showTips = [](QWidget *, const QString &) {};
+    CMainWnd w(o);
+    w.Controller().SetReadSettleMs(0);
+    ASSERT_TRUE(w.CreateMainWindow());
+    w.show();
+    QWidget *connect = w.GetPaintManager().FindControl("btnConnect");
+    ASSERT_TRUE(Panel::Pump([&] { return Text(connect) == "${btn_connected}" && !w.Controller().ReadThreadRunning(); }));
+    w.Controller().Live().source = 5;
+
+    int rows = -1, result = -1;
+    QTimer::singleShot(0, [&] {
+        CMixerWnd *mixer = w.MixerWindow();
+        ASSERT_NE(mixer, nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), mixer);
+        rows = mixer->Rows();
+        QObject::connect(mixer, &QDialog::finished, [&](int r) { result = r; });
+        w.Device().TogglePlugged();
+    });
+    // A mixer that stays open would hang the test in its modal loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (CMixerWnd *mixer = w.MixerWindow()) {
+            ADD_FAILURE() << "the unplug left the mixer open";
+            mixer->Close(0);
+        }
+    });
+    guard.start(5000);
+    QTest::mouseClick(w.GetPaintManager().FindControl("advance_item_mixer"), Qt::LeftButton);
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(w.MixerWindow(), nullptr);
+    EXPECT_EQ(Text(connect), "${btn_disconnected}");
 }
 
 } // namespace
