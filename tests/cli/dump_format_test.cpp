@@ -7,6 +7,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace kx::cli {
@@ -32,6 +33,13 @@ ParameterSet Varied(int k)
     s.csmViceGain[0][7] = -7;
     s.inMixPhase[5][3] = 1;
     return s;
+}
+
+// A member's number, or NaN when it is missing or no number.
+double Number(const cJSON *object, const char *key)
+{
+    const cJSON *v = cJSON_GetObjectItemCaseSensitive(object, key);
+    return cJSON_IsNumber(v) ? v->valuedouble : std::nan("");
 }
 
 // Every member of `file` is in `dump` under the same path with the same
@@ -93,13 +101,15 @@ TEST(DumpFormat, TheJsonNamesEveryFieldOfTheProfileFiles)
         // What the files leave out: the amplifier's identity and switches.
         const cJSON *amp = cJSON_GetObjectItemCaseSensitive(dump.get(), "amplifier");
         ASSERT_TRUE(cJSON_IsObject(amp));
-        EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(amp, "source")->valueint, 5);
-        EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(amp, "ampOn")->valueint, 0);
-        EXPECT_EQ(cJSON_GetArrayItem(cJSON_GetObjectItemCaseSensitive(amp, "bridge"), 1)->valueint, 1);
+        EXPECT_EQ(Number(amp, "source"), 5);
+        EXPECT_EQ(Number(amp, "ampOn"), 0);
+        const cJSON *bridge = cJSON_GetObjectItemCaseSensitive(amp, "bridge");
+        EXPECT_EQ(cJSON_GetArraySize(bridge), kBridgePairs);
+        EXPECT_TRUE(cJSON_IsNumber(cJSON_GetArrayItem(bridge, 1)) && cJSON_GetArrayItem(bridge, 1)->valueint == 1);
         const cJSON *names = cJSON_GetObjectItemCaseSensitive(dump.get(), "sceneNames");
         EXPECT_EQ(names != nullptr, c.scenes != nullptr);
         if (names) {
-            EXPECT_STREQ(cJSON_GetArrayItem(names, 4)->valuestring, "低音");
+            EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetArrayItem(names, 4)), "低音");
         }
     }
 }

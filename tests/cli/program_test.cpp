@@ -52,9 +52,12 @@ TEST_F(Program, DumpsTheSimulatedAmplifierAsJsonWithoutADisplay)
     ASSERT_EQ(Run({"--demo", "dump", "--json"}), Code(ExitStatus::Ok)) << err;
     std::unique_ptr<cJSON, decltype(&cJSON_Delete)> doc(cJSON_Parse(out.c_str()), cJSON_Delete);
     ASSERT_NE(doc, nullptr) << out;
-    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(doc.get(), "mainVolume")->valueint, -17);
+    const cJSON *volume = cJSON_GetObjectItemCaseSensitive(doc.get(), "mainVolume");
     const cJSON *channel = cJSON_GetArrayItem(cJSON_GetObjectItemCaseSensitive(doc.get(), "channels"), 3);
-    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(channel, "gain")->valuedouble, -6.5);
+    const cJSON *gain = cJSON_GetObjectItemCaseSensitive(channel, "gain");
+    ASSERT_TRUE(cJSON_IsNumber(volume) && cJSON_IsNumber(gain)) << out;
+    EXPECT_EQ(volume->valueint, -17);
+    EXPECT_EQ(gain->valuedouble, -6.5);
     EXPECT_NE(err.find("reading the amplifier: 100%"), std::string::npos) << err;
 }
 
