@@ -39,6 +39,13 @@ void LoadTexts(const Settings &settings)
         KX_LOG("language en not registered\n");
 }
 
+// Qt's own warnings (a missing runtime folder, ...) go to the log, so
+// standard error holds only the command's lines.
+void QtMessageToLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    KX_LOG("Qt: %s\n", qUtf8Printable(message));
+}
+
 } // namespace
 
 int RunCommandLine(const CommandLine &commandLine, int argc, char **argv)
@@ -52,6 +59,7 @@ int RunCommandLine(const CommandLine &commandLine, int argc, char **argv)
     // Standard error carries the command's own lines; the log goes to its file only.
     diaglog::SetConsoleEcho(false);
     StartLogIfMarked(QDir::currentPath().toStdString());
+    qInstallMessageHandler(QtMessageToLog);
     QCoreApplication app(argc, argv);
     // The application object switched to the user's locale; texts and files use a decimal point.
     std::setlocale(LC_NUMERIC, "C");

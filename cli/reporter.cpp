@@ -16,6 +16,7 @@ void Reporter::Step(const std::string &label)
     EndProgress();
     label_ = label;
     shownTenth_ = -1;
+    shownPercent_ = -1;
     counting_ = false;
 }
 
@@ -23,7 +24,12 @@ void Reporter::Progress(int done, int total)
 {
     if (total <= 0)
         return;
+    // A step made of several reads may count again from the start; what
+    // was shown stays shown.
     const int percent = std::clamp(done * 100 / total, 0, 100);
+    if (percent <= shownPercent_)
+        return;
+    shownPercent_ = percent;
     if (overwrite_) {
         err_ << "\r" << label_ << ": " << percent << "%" << std::flush;
         open_ = true;

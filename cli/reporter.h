@@ -31,7 +31,8 @@ private:
     std::ostream &err_;
     bool overwrite_;
     std::string label_;
-    int shownTenth_ = -1;
+    int shownTenth_ = -1;    // without a terminal: a line per tenth
+    int shownPercent_ = -1;
     bool counting_ = false;  // the step in hand is a countdown
     bool open_ = false;  // a rewritable progress line is on screen
 };
