@@ -1,6 +1,7 @@
 // Entry point: command line, log, skin, main window, event loop.
 #include "app/main_wnd.h"
 #include "app/startup.h"
+#include "cli/cli_main.h"
 #include "platform/log/diag_log.h"
 #include "platform/qt/close_signals.h"
 #include "platform/qt/settings.h"
@@ -28,6 +29,8 @@ int main(int argc, char **argv)
     case CommandLine::Action::Usage:
         std::fprintf(stderr, "%s\n", UsageLine().c_str());
         return 2;
+    case CommandLine::Action::Command:
+        return cli::RunCommandLine(cl, argc, argv);  // no window
     case CommandLine::Action::Run:
         break;
     }

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "cli/cli_args.h"
+#include "cli/exit_status.h"
 #include "platform/log/diag_log.h"
 #include "platform/product/product.h"
 
@@ -26,7 +28,8 @@ bool IsProfileFile(const std::string &arg)
 CommandLine ParseCommandLine(const std::vector<std::string> &args)
 {
     CommandLine cl;
-    for (const std::string &a : args) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        const std::string &a = *it;
         static const std::string firmwareOption = "--demo-firmware=";
         unsigned mainVersion = 0, slaveVersion = 0;
         char end = 0;
@@ -49,6 +52,12 @@ CommandLine ParseCommandLine(const std::vector<std::string> &args)
                 cl.action = CommandLine::Action::Version;
         } else if (IsProfileFile(a) && cl.openFile.empty()) {
             cl.openFile = a;
+        } else if (cli::IsSubcommand(a) && cl.openFile.empty()) {
+            // The rest belongs to the subcommand; it checks its own arguments.
+            cl.command.assign(it, args.end());
+            if (cl.action == CommandLine::Action::Run)
+                cl.action = CommandLine::Action::Command;
+            return cl;
         } else {
             cl.action = CommandLine::Action::Usage;
             cl.rejected = a;
@@ -61,7 +70,7 @@ CommandLine ParseCommandLine(const std::vector<std::string> &args)
 std::string UsageLine()
 {
     return "usage: kx-dsp-audio [--demo] [--demo-firmware=M.S] [--demo-update-mode] [--help] [--version] "
-           "[FILE.spf|FILE.wpf]";
+           "[FILE.spf|FILE.wpf | COMMAND [ARGUMENTS]]";
 }
 
 std::string HelpText()
@@ -76,7 +85,8 @@ std::string HelpText()
            "  --help     show this text and exit\n"
            "  --version  show the program version and exit\n"
            "  FILE.spf   load a scene profile after start-up; FILE.wpf: a whole configuration\n"
-           "A file \"savelog.ini\" in the current directory turns the diagnostic log \"save.log\" on.\n";
+           "A file \"savelog.ini\" in the current directory turns the diagnostic log \"save.log\" on.\n" +
+           cli::CommandsHelp() + cli::ExitStatusHelp();
 }
 
 std::string VersionText()

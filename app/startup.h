@@ -6,7 +6,7 @@
 namespace kx {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Usage };
+    enum class Action { Run, Help, Version, Usage, Command };
     Action action = Action::Run;
     bool demo = false;        // run against the simulated amplifier
     std::string openFile;     // a profile (.spf or .wpf) to load after start-up
@@ -17,12 +17,14 @@ struct CommandLine {
     int demoFirmwareSlave = -1;
     bool demoUpdateMode = false;
     std::string rejected;     // the argument that made it Usage
+    // Action Command: a subcommand (cli/cli_args.h) and the arguments after it.
+    std::vector<std::string> command;
 };
 
 // args without the program name.
 CommandLine ParseCommandLine(const std::vector<std::string> &args);
 
-// One line: "usage: kx-dsp-audio [--demo] [--demo-firmware=M.S] ... [FILE.spf|FILE.wpf]".
+// One line: "usage: kx-dsp-audio [--demo] [--demo-firmware=M.S] ... [FILE.spf|FILE.wpf | COMMAND ...]".
 std::string UsageLine();
 std::string HelpText();
 std::string VersionText();

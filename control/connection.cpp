@@ -230,11 +230,14 @@ int EqualizerManager::PC_UI_Status_Init()
     const int total = 1 + InitialReadRequests(readBandCounts_);
     const WindowHandle progressTo = readProgressTo_.load() != kNoWindow ? readProgressTo_.load() : mainWnd_;
     int done = 0;
+    readUnanswered_.store(0);
     // Each request is one exchange; a time-out leaves the model's values and
     // the read goes on. A closed link (disconnect, unplug) ends the read.
     auto step = [&](const char *request, bool answered) {
-        if (!answered)
+        if (!answered) {
             KX_LOG("PC_UI_Status_Init: %s got no reply\n", request);
+            readUnanswered_.fetch_add(1);
+        }
         ++done;
         PostMessage(progressTo, WM_LOADING_PROGRESS, static_cast<uintptr_t>(done), total);
         return link.IsOpen();

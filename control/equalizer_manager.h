@@ -108,6 +108,8 @@ public:
     // Requests of the initial read after the handshake, for these band counts.
     static int InitialReadRequests(const std::array<int, kOutputCount> &bandCounts);
     bool ReadThreadRunning() const { return readThread_.running.load(); }
+    // Requests of the last initial read (PC_UI_Status_Init) that got no reply.
+    int LastReadUnanswered() const { return readUnanswered_.load(); }
     enum class ButtonState { Disconnected, Connecting, Connected };
     void SetConnectButton(ButtonState state);
     // True while the connect button shows a connected amplifier.
@@ -295,6 +297,20 @@ public:
     void SetSceneCodePage(std::string page) { codePage_ = std::move(page); }
     std::string SceneCodePage() const;
     bool SceneWorkRunning() const { return sceneWorker_.Running(); }
+    // How the last transfer went (a profile sent, the stored scenes read, a
+    // scene recalled): the panel only logs it, a caller without a window
+    // reports it. Valid once SceneWorkRunning() is false.
+    struct TransferReport {
+        int unanswered = 0;     // exchanges that got no reply
+        bool complete = false;  // the link stayed open to the end
+    };
+    TransferReport LastTransfer() const { return lastTransfer_; }
+    // Reads the ten stored scenes, their names and then the live state into
+    // the controller's sets, on the scene worker behind the main window's
+    // busy window; `done` runs on the GUI thread once every reply is in,
+    // with false when the amplifier went away. False (nothing started)
+    // while another transfer or the connection read runs.
+    bool ReadWholeConfigFromDevice(std::function<void(bool complete)> done);
     // The wait after a whole configuration went out (the amplifier writes
     // its flash meanwhile); 20 s unless a test shortens it.
     void SetWholeSettleMs(int ms) { wholeSettleMs_ = ms; }
@@ -324,6 +340,7 @@ private:
     // Where the read's progress goes: the main window unless a scene dialog
     // runs the read (a recall).
     std::atomic<WindowHandle> readProgressTo_{kNoWindow};
+    std::atomic<int> readUnanswered_{0};
     bool permissionShown_ = false;  // the no-permission tip, shown unasked once
     bool connected_ = false;        // as the connect button shows it
     // Band counts copied on the GUI thread for the read thread.
@@ -420,6 +437,9 @@ private:
     bool StartSceneWork(const char *name, std::function<void()> job);
     int sceneId_ = 0;  // the scene the last scene operation addressed
     int wholeSettleMs_ = 20000;
+    // Written by the scene worker before it ends, read after (SceneWorker's
+    // running flag orders the two).
+    TransferReport lastTransfer_;
     std::string codePage_;
     std::function<void(SceneMode)> runSceneDialog_;
     GuiCalls guiCalls_;                // outlives the worker: its calls are never cut off half way

@@ -96,9 +96,11 @@ bool EqualizerManager::RecallScene(int scene, SceneDialogView &view)
     return StartSceneWork("LoadSenceThread", [this, scene, dialog] {
         // Edits made meanwhile would mix with what the amplifier reports.
         link_->DisableQueue();
-        if (!link_->ReadScene(uint8_t(scene), 0))
+        const bool moved = link_->ReadScene(uint8_t(scene), 0);
+        if (!moved)
             KX_LOG("ReadScene(%d, 0) got no reply\n", scene);
-        (void)PC_UI_Status_Init();
+        const bool read = PC_UI_Status_Init() == 0;
+        lastTransfer_ = {(moved ? 0 : 1) + readUnanswered_.load(), read && link_->IsOpen()};
         // Every reply of the read is posted before this call, so the views
         // are redone from the complete set.
         readProgressTo_.store(kNoWindow);

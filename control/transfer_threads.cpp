@@ -24,9 +24,11 @@ using profiles::ProfileKind;
 namespace {
 
 // Sends every command at once, in order, each waiting for its reply;
-// progress after each. A command that gets no reply is logged and the
-// transfer goes on; a closed link ends it. True when all went out.
-bool SendAll(DeviceLink &link, const edits::TransferList &list, WindowHandle progressTo, int totalSteps)
+// progress after each. A command that gets no reply is logged (and counted
+// in `unanswered`) and the transfer goes on; a closed link ends it. True
+// when all went out.
+bool SendAll(DeviceLink &link, const edits::TransferList &list, WindowHandle progressTo, int totalSteps,
+             int &unanswered)
 {
     int done = 0;
     for (const edits::TransferCommand &t : list) {
@@ -34,8 +36,10 @@ bool SendAll(DeviceLink &link, const edits::TransferList &list, WindowHandle pro
             KX_LOG("transfer ended after %d of %zu commands: the amplifier is gone\n", done, list.size());
             return false;
         }
-        if (!SendCommand(link, t.command, true))
+        if (!SendCommand(link, t.command, true)) {
             KX_LOG("%s got no reply\n", t.command.name);
+            ++unanswered;
+        }
         ++done;
         PostMessage(progressTo, WM_LOADING_PROGRESS, uintptr_t(done), totalSteps);
     }
@@ -114,7 +118,23 @@ void EqualizerManager::SaveWholeConfigToFile()
         ShowTips(QString::fromLatin1(written ? profiles::kSaveOk : profiles::kCreateError));
         return;
     }
+    (void)ReadWholeConfigFromDevice([this, path](bool complete) {
+        if (!complete) {
+            KX_LOG("SaveWholeSceneThread: the amplifier went away; nothing written\n");
+            ShowTips(QString::fromLatin1(profiles::kCreateError));
+            return;
+        }
+        const bool written = profiles::SaveWholeConfig(path, live_, scenes_, sceneNames_);
+        ShowTips(QString::fromLatin1(written ? profiles::kSaveOk : profiles::kCreateError));
+    });
+}
 
+bool EqualizerManager::ReadWholeConfigFromDevice(std::function<void(bool complete)> done)
+{
+    if (readThread_.running.load() || sceneWorker_.Running()) {
+        KX_LOG("SaveWholeSceneThread not started: the amplifier is busy with another transfer\n");
+        return false;
+    }
     std::array<int, kOutputCount> bands{};
     for (int c = 0; c < kOutputCount; ++c)
         bands[size_t(c)] = readBandCounts_[size_t(c)] = live_.BandCount(c);
@@ -123,13 +143,16 @@ void EqualizerManager::SaveWholeConfigToFile()
     const WindowHandle main = mainWnd_;
     const int settleMs = readSettleMs_;
     PostMessage(main, WM_SHOW_LOADING, 0, 0);
-    const bool started = StartSceneWork("SaveWholeSceneThread", [this, path, bands, total, main, settleMs] {
+    const bool started = StartSceneWork("SaveWholeSceneThread", [this, done, bands, total, main, settleMs] {
         DeviceLink &link = *link_;
-        int done = 0;
+        int progress = 0;
+        int unanswered = 0;
         const ReadStep step = [&](const char *request, bool answered) {
-            if (!answered)
+            if (!answered) {
                 KX_LOG("SaveWholeSceneThread: %s got no reply\n", request);
-            PostMessage(main, WM_LOADING_PROGRESS, uintptr_t(++done), total);
+                ++unanswered;
+            }
+            PostMessage(main, WM_LOADING_PROGRESS, uintptr_t(++progress), total);
             return link.IsOpen();
         };
         link.DisableQueue();
@@ -145,23 +168,20 @@ void EqualizerManager::SaveWholeConfigToFile()
         if (more) {
             // The live state, as after connecting; its progress goes on from here.
             more = PC_UI_Status_Init() == 0 && link.IsOpen();
+            unanswered += readUnanswered_.load();
         }
-        // Written on the GUI thread once every reply posted before is in the sets.
-        guiCalls_.Post([this, path, more] {
+        lastTransfer_ = {unanswered, more};
+        // Handed over on the GUI thread once every reply posted before is in the sets.
+        guiCalls_.Post([this, done, more] {
             if (link_->IsOpen() && connected_)
                 link_->EnableQueue();
-            if (!more) {
-                KX_LOG("SaveWholeSceneThread: the amplifier went away; nothing written\n");
-                ShowTips(QString::fromLatin1(profiles::kCreateError));
-                return;
-            }
-            const bool written = profiles::SaveWholeConfig(path, live_, scenes_, sceneNames_);
-            ShowTips(QString::fromLatin1(written ? profiles::kSaveOk : profiles::kCreateError));
+            done(more);
         });
         PostMessage(main, WM_HIDE_LOADING, 0, 0);
     });
     if (!started)
         PostMessage(main, WM_HIDE_LOADING, 0, 0);
+    return started;
 }
 
 void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
@@ -190,7 +210,8 @@ void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
     const char *name = whole ? "SetWholeProfileThread" : "SetCurSceneThread";
     const bool started = StartSceneWork(name, [this, list = std::move(list), whole, settleMs, total, main] {
         KX_LOG(whole ? "EqualizerManager::SetReadWholeProfileToMCU\n" : "EqualizerManager::SetReadCurProfileToMCU\n");
-        bool complete = SendAll(*link_, list, main, total);
+        int unanswered = 0;
+        bool complete = SendAll(*link_, list, main, total, unanswered);
         // The controls already show the loaded sets; shown once more after
         // the last command, as the amplifier now holds them.
         guiCalls_.Post([this] { RefreshWindowFromModel(); });
@@ -216,6 +237,7 @@ void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
         }
         if (!complete)
             KX_LOG("the transfer did not complete; the amplifier may hold part of it\n");
+        lastTransfer_ = {unanswered, complete};
         PostMessage(main, WM_HIDE_LOADING, 0, 0);
     });
     if (!started)

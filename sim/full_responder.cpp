@@ -570,7 +570,11 @@ std::vector<FrameBytes> FullResponder::Flash(uint8_t id, uint8_t op, const uint8
     case flash::SAVE_SCENE:
         if (!stored)
             return ack(false);
-        state_.scenes[a[0]] = state_.scenes[0];
+        // The scene dialog (flag 0) stores the live settings; the whole
+        // configuration's transfer (flag 1) has just written scene n's own
+        // settings at its scene byte, and those are what it stores.
+        if (!(a.Has(2) && a[1] == 1))
+            state_.scenes[a[0]] = state_.scenes[0];
         dev.validScenes = uint16_t(dev.validScenes | 1u << (a[0] - 1));
         dev.currentScene = a[0];
         (void)SaveLocked();

@@ -69,6 +69,28 @@ TEST(CommandLine, TakesOneProfileToOpenAfterStartUp)
     }
 }
 
+TEST(CommandLine, HandsEverythingAfterASubcommandToIt)
+{
+    using A = CommandLine::Action;
+    const struct {
+        std::vector<std::string> args;
+        A action;
+        std::vector<std::string> command;
+    } cases[] = {
+        {{"--demo", "dump", "--json"}, A::Command, {"dump", "--json"}},
+        {{"recall", "--demo"}, A::Command, {"recall", "--demo"}},  // the subcommand judges its own arguments
+        {{"--help", "store", "2"}, A::Help, {"store", "2"}},
+        {{"live.spf", "load", "x.spf"}, A::Usage, {}},
+        {{"dumps"}, A::Usage, {}},
+    };
+    for (const auto &c : cases) {
+        const CommandLine cl = ParseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << testing::PrintToString(c.args);
+        EXPECT_EQ(cl.command, c.command) << testing::PrintToString(c.args);
+    }
+    EXPECT_TRUE(ParseCommandLine({"--demo-update-mode", "dump"}).demoUpdateMode);
+}
+
 TEST(StartLog, MarkerFileStartsTheLogWithTheProductHeader)
 {
     QTemporaryDir dir;

@@ -342,11 +342,24 @@ TEST_F(RoundTrip, StoredScenes)
     EXPECT_EQ(RecordOf<SceneNameReply>(Last(main))->name, (std::array<uint8_t, 16>{}));
 }
 
+TEST_F(RoundTrip, SaveSceneStoresTheLiveSetOrWhatTheTransferWroteToTheScene)
+{
+    const uint8_t live[1] = {22}, written[1] = {9};
+    ASSERT_TRUE(link->DSP_CH_TYPE(0, 0, 7, 7, live, true));
+    ASSERT_TRUE(link->DSP_CH_TYPE(4, 0, 7, 7, written, true));
+    ASSERT_TRUE(link->DSP_CH_TYPE(6, 0, 7, 7, written, true));
+    ASSERT_TRUE(link->SaveScene(4, 1));  // the whole configuration's transfer
+    ASSERT_TRUE(link->SaveScene(6, 0));  // the scene dialog
+    EXPECT_EQ(responder->Snapshot().scenes[4].outputs[7].role, 9);
+    EXPECT_EQ(responder->Snapshot().scenes[6].outputs[7].role, 22);
+    EXPECT_EQ(responder->Snapshot().device.validScenes, (1 << 3) | (1 << 5));
+}
+
 TEST_F(RoundTrip, StoredScenesSurviveARestart)
 {
     const uint8_t roles[1] = {22};
     ASSERT_TRUE(link->DSP_CH_TYPE(0, 0, 7, 7, roles, true));
-    ASSERT_TRUE(link->SaveScene(5, 1));
+    ASSERT_TRUE(link->SaveScene(5, 0));
     const uint8_t name[16] = {'N', 'i', 'g', 'h', 't'};
     ASSERT_TRUE(link->SetSceneName(5, name, 16));
 
