@@ -22,6 +22,11 @@ void CMainWnd::OpenMixerDialog()
     KX_LOG("input mixer dialog not available in this build\n");
 }
 
+void CMainWnd::OpenAutoEqDialog()
+{
+    manager_.OpenAutoEqDialog();
+}
+
 void CMainWnd::OpenMemoryWindow()
 {
     CMemWrWnd::OpenMemoryWindow(this, manager_.Link(), settings_);
