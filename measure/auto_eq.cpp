@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "measure/bounded_lm.h"
+#include "curve/frequency_grid.h"
 #include "measure/eq_fit_model.h"
 #include "model/limits.h"
 
@@ -209,15 +210,37 @@ FitResult FitEq(const GridCurves &curves, const GridLevels &crossoverDb, const G
     out.rmsBeforeDb = RmsError(curves, playingDb, out.dips);
     EqFitModel model(curves, crossoverDb, out.dips, options.maxBoostDb);
 
+    // Every band in use gets a value; one the fit does not set is flat.
     std::vector<BandParams> exact, fitted;
+    for (const EqBand &b : bandsInUse)
+        fitted.push_back({double(b.freq), 0.0, double(b.eqFactor)});
+    exact = fitted;
     if (options.mode == FitMode::Graphic) {
+        // A band centred outside the range is seen there only through its
+        // skirt: fitting it would buy a fraction of a dB at the range's edge
+        // with a large gain where nobody looked. It stays flat.
+        const auto &grid = FrequencyGrid();
+        const double low = grid[size_t(std::max(curves.rangeFirst - 1, 0))];
+        const double high = grid[size_t(std::min(curves.rangeLast + 1, kCurvePoints - 1))];
+        std::vector<size_t> inRange;
         std::vector<BandParams> bands;
-        for (const EqBand &b : bandsInUse)
-            bands.push_back({double(b.freq), 0.0, double(b.eqFactor)});
-        fitted = FitGains(model, bands, &exact);
+        for (size_t i = 0; i < fitted.size(); ++i)
+            if (fitted[i].hz >= low && fitted[i].hz <= high) {
+                inRange.push_back(i);
+                bands.push_back(fitted[i]);
+            }
+        std::vector<BandParams> exactIn;
+        const std::vector<BandParams> fittedIn = FitGains(model, bands, &exactIn);
+        for (size_t k = 0; k < inRange.size(); ++k) {
+            fitted[inRange[k]] = fittedIn[k];
+            exact[inRange[k]] = exactIn[k];
+        }
     } else {
         const int count = std::clamp(options.parametricBands, 1, int(bandsInUse.size()));
-        fitted = FitParametric(model, count, &exact);
+        std::vector<BandParams> exactP;
+        const std::vector<BandParams> placed = FitParametric(model, count, &exactP);
+        std::copy(placed.begin(), placed.end(), fitted.begin());
+        std::copy(exactP.begin(), exactP.end(), exact.begin());
     }
     out.rmsExactDb = model.Rms(exact);
 
@@ -225,13 +248,9 @@ FitResult FitEq(const GridCurves &curves, const GridLevels &crossoverDb, const G
     for (size_t i = 0; i < bandsInUse.size(); ++i) {
         EqBand b = bandsInUse[i];
         b.enable = 1;
-        if (i < fitted.size()) {
-            b.freq = int32_t(std::lround(fitted[i].hz));
-            b.eqFactor = float(fitted[i].q);
-            b.eqGain = float(fitted[i].gainDb);
-        } else {
-            b.eqGain = 0.0f;  // a parametric fit that needed fewer bands
-        }
+        b.freq = int32_t(std::lround(fitted[i].hz));
+        b.eqFactor = float(fitted[i].q);
+        b.eqGain = float(fitted[i].gainDb);
         out.bands.push_back(b);
         stored.push_back({double(b.freq), double(b.eqGain), double(b.eqFactor)});
     }

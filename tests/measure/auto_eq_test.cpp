@@ -141,5 +141,25 @@ TEST(FitEq, NoisyMeasurementWithANullStaysInLimitsAndLeavesTheNull)
     RecordProperty("rms_parametric_db", std::to_string(rms[1]));
 }
 
+// Only the range counts: a graphic band centred outside it would buy a
+// fraction of a dB at the edge with a large gain where nobody looked.
+TEST(FitEq, GraphicBandsOutsideTheRangeStayFlat)
+{
+    const PrepareOutcome p = PrepareCurves(NoisySpeaker(), nullptr, {Smoothing::Sixth, 100, 2000});
+    ASSERT_TRUE(p.Ok()) << p.error;
+    const FitResult r = FitEq(p.curves, Response(OutputChannel{}, {}), Response(OutputChannel{}, {}),
+                              ThirdOctaveBands(), {});
+    ASSERT_TRUE(r.Ok()) << r.error;
+    int inside = 0;
+    for (const EqBand &b : r.bands) {
+        if (b.freq < 100 || b.freq > 2000) {
+            EXPECT_EQ(b.eqGain, 0.0f) << b.freq << " Hz";
+        } else if (b.eqGain != 0.0f) {
+            ++inside;
+        }
+    }
+    EXPECT_GT(inside, 5);
+}
+
 } // namespace
 } // namespace kx::measure
