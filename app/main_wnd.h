@@ -107,6 +107,7 @@ public:
     void OpenOptionMenu() override;
     void OpenSceneMenu() override;
     void OpenMixerDialog() override;
+    void OpenAutoEqDialog() override;
     void OpenMemoryWindow() override;
     void OpenAboutWindow() override;
     void OpenFirmwareUpdateWindow() override;

@@ -28,6 +28,11 @@ CMixerWnd *CMainWnd::MixerWindow() const
     return mixerWnd_;
 }
 
+void CMainWnd::OpenAutoEqDialog()
+{
+    manager_.OpenAutoEqDialog();
+}
+
 void CMainWnd::OpenMemoryWindow()
 {
     CMemWrWnd::OpenMemoryWindow(this, manager_.Link(), settings_);

@@ -83,6 +83,7 @@ void EqualizerManager::UpdateEqualizer(int band)
     const Crossover &x = live_.channels[size_t(c)].crossover;
     ui.curve->SetHandles(x.hp.fs(), x.lp.fs());
     ui.curve->SetCurves(live_.curveX, live_.curveY, kOutputCount, c, live_.showOutChEqualizer);
+    ShowMeasureTraces();
     KX_LOG("UpdateEqualizer 1 cost time %d ms\n", ElapsedMs(start));
 }
 

@@ -9,9 +9,11 @@
 //
 // The class is split by concern: each block below has its own source file
 // (control/<concern>.cpp) and keeps its state in its own private block.
+#include "control/auto_eq_session.h"
 #include "control/edits/band_edits.h"
 #include "control/edits/edit_result.h"
 #include "control/scene_worker.h"
+#include "dialogs/auto_eq_wnd.h"
 #include "dialogs/scene_wnd.h"
 #include "curve/curve_edit.h"
 #include "link/device_link.h"
@@ -265,6 +267,24 @@ public:
     void StoreCrossMix(const CrossMixReply &reply, bool cs47048);
     // === read-back: end ===
 
+    // === measurements and automatic EQ: begin (control/auto_eq.cpp) ===
+    AutoEqSession &AutoEq() { return autoEq_; }
+    // The session's lines for the current output onto the curve; part of UpdateEqualizer.
+    void ShowMeasureTraces();
+    // Fits the current output; the fit shows as a preview on the curve.
+    measure::FitResult PreviewAutoEq();
+    // Takes a fit of the current output in as one edit, sent band by band.
+    void ApplyAutoEq(const measure::FitResult &fit);
+    // The session file beside a profile just saved or opened.
+    void SaveMeasureSidecar(const std::string &profilePath);
+    void LoadMeasureSidecar(const std::string &profilePath);
+    // What the dialog needs of the controller.
+    AutoEqDialogOps AutoEqOps();
+    void OpenAutoEqDialog();
+    // Runs the dialog; tests give their own. Unset: CAutoEqWnd, modal.
+    void SetAutoEqDialogRunner(std::function<void(AutoEqDialogOps)> run) { runAutoEq_ = std::move(run); }
+    // === measurements and automatic EQ: end ===
+
     // === scenes and profiles: begin (control/scenes.cpp) ===
     void ReadSenceValueCallback(PostedMessage &msg);
     void LoadSenceConfigFromDSP();
@@ -423,6 +443,11 @@ private:
     std::function<int(const QString &text)> askEq_;
     bool peqMode_ = false;  // window state: GEQ at start, never stored
     // === crossover and equaliser state: end ===
+
+    // === measurements and automatic EQ state: begin ===
+    AutoEqSession autoEq_;
+    std::function<void(AutoEqDialogOps)> runAutoEq_;
+    // === measurements and automatic EQ state: end ===
 
     // === scenes and profiles state: begin ===
     void LoadProfile(const std::string &path, profiles::ProfileKind kind);

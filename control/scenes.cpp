@@ -114,8 +114,9 @@ void EqualizerManager::SaveSenceConfigToFile()
     const QString path = profileDialogs_.Save(pm_ ? pm_->GetRoot() : nullptr, ProfileKind::Scene);
     if (path.isEmpty())
         return;
-    (void)profiles::SaveSceneProfile(FileName(path), live_,
-                                     [this](const char *token) { ShowTips(QString::fromLatin1(token)); });
+    if (profiles::SaveSceneProfile(FileName(path), live_,
+                                   [this](const char *token) { ShowTips(QString::fromLatin1(token)); }))
+        SaveMeasureSidecar(FileName(path));
 }
 
 void EqualizerManager::LoadWholeConfigFromFile()
@@ -150,8 +151,10 @@ void EqualizerManager::LoadProfile(const std::string &path, ProfileKind kind)
     // what the model holds either way.
     if (loaded || live_ != before)
         RefreshWindowFromModel();
-    if (loaded)
+    if (loaded) {
+        LoadMeasureSidecar(path);
         SendLoadedProfileToDevice(kind);
+    }
 }
 
 void EqualizerManager::RefreshWindowFromModel()

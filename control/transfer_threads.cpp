@@ -112,6 +112,8 @@ void EqualizerManager::SaveWholeConfigToFile()
         KX_LOG("SaveWholeSceneThread not started: the amplifier is busy with another transfer\n");
         return;
     }
+    // The session is the window's, not the amplifier's: it is written now.
+    SaveMeasureSidecar(path);
     if (!link_->IsOpen() || !connected_) {
         // Nothing to gather: the scene sets are written as the panel holds them.
         const bool written = profiles::SaveWholeConfig(path, live_, scenes_, sceneNames_);

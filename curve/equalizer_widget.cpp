@@ -163,6 +163,12 @@ void UIEqualizer::SetCurves(const Row<Curve, kOutputCount> &x, const Row<Curve, 
     update();
 }
 
+void UIEqualizer::SetTraces(CurveTraces traces)
+{
+    traces_ = std::move(traces);
+    update();
+}
+
 void UIEqualizer::SetMode(int mode)
 {
     mode_ = mode == kPeq ? kPeq : kGeq;
@@ -342,6 +348,7 @@ void UIEqualizer::paintEvent(QPaintEvent *)
     }
     QPainter p(this);
     p.drawImage(QPoint(0, 0), backdrop_);
+    PaintTraces(p, g);
 
     // 5. the output being edited
     p.setRenderHint(QPainter::Antialiasing, true);

@@ -15,6 +15,7 @@
 
 #include "curve/curve_edit.h"
 #include "curve/curve_geometry.h"
+#include "curve/curve_traces.h"
 #include "model/eq_band.h"
 #include "model/parameter_set.h"
 
@@ -37,6 +38,10 @@ public:
     void SetCurves(const Row<Curve, kOutputCount> &x, const Row<Curve, kOutputCount> &y, int count, int current,
                    const PerOutput &shown);
     void SetMode(int mode);
+    // Measurement lines and dips drawn under the current output's curve;
+    // empty traces draw none.
+    void SetTraces(CurveTraces traces);
+    const CurveTraces &Traces() const { return traces_; }
 
     // --- state, for tests and the painting ---
     int BandCount() const { return count_; }
@@ -62,6 +67,8 @@ public:
     QString InfoText() const { return infoText_; }
     // Point lists of the last paint, by output (empty when not drawn).
     const std::vector<PixelPoint> &DrawnPoints(int output) const { return drawn_[size_t(output)]; }
+    // Point lists of the traces at the last paint, in the order given.
+    const std::vector<std::vector<PixelPoint>> &DrawnTraces() const { return drawnTraces_; }
 
     // Layout attributes (also read from the dynamic properties of the same names).
     void SetBypassFont(int index) { bypassFont_ = index; backdropDirty_ = true; }
@@ -81,6 +88,8 @@ private:
     int ScalePercent() const;
     // Painting steps 1 to 4: plot, grid, all-flat text or logo, other outputs' curves.
     void PaintBackdrop(QPainter &p, const CurveGeometry &g, const QString &flatText);
+    // Between the other outputs' curves and the current one (equalizer_traces.cpp).
+    void PaintTraces(QPainter &p, const CurveGeometry &g);
     std::vector<PixelPoint> Points(const CurveGeometry &g, int output, bool current);
     // Point and label rectangle of band `index` from its frequency and gain.
     void PlaceBand(const CurveGeometry &g, int index);
@@ -119,6 +128,9 @@ private:
     bool backdropDirty_ = true;
     int backdropScale_ = 0;
     QString backdropFlatText_;
+
+    CurveTraces traces_;
+    std::vector<std::vector<PixelPoint>> drawnTraces_;
 
     int bypassFont_ = -1;
     std::vector<quint32> colors_;

@@ -334,6 +334,46 @@ for side, en, cn, ru in (("left", "RL", "后左", "ТЛ"), ("right", "RR", "后�
     TEXTS["rear_%s_woofer" % side] = ("%s woofer" % en, "%s低音" % cn, "%s НЧ" % ru)
     TEXTS["rear_%s_full" % side] = ("%s full" % en, "%s全频" % cn, "%s ШП" % ru)
 
+# measurements and the automatic EQ
+TEXTS.update({
+    "auto_eq": ("Auto EQ…", "自动均衡…", "Автоэквалайзер…"),
+    "auto_eq_title": ("Measurement and auto EQ", "测量与自动均衡", "Измерение и автоэквалайзер"),
+    "measurement": ("Measurement", "测量", "Измерение"),
+    "import": ("Import…", "导入…", "Импорт…"),
+    "clear": ("Clear", "清除", "Очистить"),
+    "target": ("Target", "目标", "Цель"),
+    "target_flat": ("Flat", "平直", "Ровная"),
+    "target_file": ("From file", "来自文件", "Из файла"),
+    "fit_range": ("Range", "范围", "Диапазон"),
+    "range_to": ("to", "至", "до"),
+    "smoothing": ("Smoothing", "平滑", "Сглаживание"),
+    "smoothing_none": ("None", "无", "Нет"),
+    "smoothing_3": ("1/3 octave", "1/3 倍频程", "1/3 октавы"),
+    "smoothing_6": ("1/6 octave", "1/6 倍频程", "1/6 октавы"),
+    "smoothing_12": ("1/12 octave", "1/12 倍频程", "1/12 октавы"),
+    "fit_mode": ("Bands", "频段", "Полосы"),
+    "fit_geq": ("GEQ: gains", "GEQ：增益", "GEQ: усиления"),
+    "fit_peq": ("PEQ: all", "PEQ：全部", "PEQ: все"),
+    "peq_bands": ("Count", "数量", "Число"),
+    "max_boost": ("Max boost", "最大提升", "Макс. подъём"),
+    "preview_fit": ("Fit", "计算", "Подобрать"),
+    "apply_fit": ("Apply", "应用", "Применить"),
+    "auto_eq_none": ("Import a measurement of the output being edited.", "请导入当前输出的测量数据。",
+                     "Импортируйте измерение редактируемого выхода."),
+    "auto_eq_now": ("Now %.1f dB RMS from the target.", "当前与目标相差 %.1f dB RMS。",
+                    "Сейчас %.1f дБ RMS от цели."),
+    "auto_eq_result": ("Fit: %.1f dB → %.1f dB RMS. Apply to keep it.", "计算结果：%.1f dB → %.1f dB RMS。应用后生效。",
+                       "Подбор: %.1f дБ → %.1f дБ RMS. Примените, чтобы сохранить."),
+    "auto_eq_dips": ("%d deep dip(s) left alone (shaded): a boost cannot fill them.",
+                     "%d 个深谷未处理（阴影）：提升无法填平。",
+                     "Глубоких провалов без коррекции (затенены): %d, подъём их не заполнит."),
+    "auto_eq_applied": ("Applied to the amplifier.", "已应用到功放。", "Применено к усилителю."),
+    "auto_eq_error": ("Cannot use it:", "无法使用：", "Нельзя использовать:"),
+    "measure_session_error": ("The measurements saved with this profile could not be read:",
+                              "无法读取与此配置一起保存的测量数据：",
+                              "Не удалось прочитать измерения, сохранённые с профилем:"),
+})
+
 LANGS = (("lan_en.xml", 0), ("lan_cn.xml", 1), ("lan_ru.xml", 2))
 
 

@@ -156,6 +156,7 @@ def channel_settings_ui():
     r.add(label("delay_unit_label", (352, 0, 130, 22), "${delay_unit}", RIGHT, muted="true"))
     r.add(combo("comb_ch_unit", (486, 0, 72, 22), ["${unit_ms}", "${unit_cm}", "${unit_in}"]))
     r.add(button("advance_item_mixer", (580, 0, 162, 22), "${input_mixer}"))
+    r.add(button("advance_item_auto_eq", (208, 0, 140, 22), "${auto_eq}"))
     for c in range(8):
         x = 1 + 93 * c
         ix = x + 4
@@ -394,6 +395,49 @@ def mixer_ui():
     return r
 
 
+def auto_eq_ui():
+    w, h = 540, 350
+    r = root_widget("autoeqwnd", w, h, "autoeqwnd")
+    title_bar(r, w, "autoeq_title", "${auto_eq_title}")
+    r.add(W("QLabel", "autoeq_output", (w - 130, 8, 90, 24),
+            {"text": S(""), "font": ("font", {"pointsize": 10, "bold": True}), "alignment": RIGHT}, {"accent": "true"}))
+    cx, lw = 20, 130
+    x = cx + lw + 6
+
+    def caption(name, y, text):
+        r.add(label(name, (cx, y, lw, 24), text, RIGHT, muted="true"))
+
+    caption("measure_caption", 44, "${measurement}")
+    r.add(edit("measure_path", (x, 44, w - x - 196, 24), "", mono=False, align=LEFT, readonly=True))
+    r.add(button("import_btn", (w - 190, 44, 92, 24), "${import}"))
+    r.add(button("clear_btn", (w - 94, 44, 74, 24), "${clear}"))
+    caption("target_caption", 76, "${target}")
+    r.add(combo("target_combo", (x, 76, 110, 24), ["${target_flat}", "${target_file}"]))
+    r.add(edit("target_path", (x + 116, 76, w - x - 116 - 122, 24), "", mono=False, align=LEFT, readonly=True))
+    r.add(button("target_btn", (w - 116, 76, 96, 24), "${browse}"))
+    caption("range_caption", 108, "${fit_range}")
+    r.add(edit("range_low", (x, 108, 70, 24), "20"))
+    r.add(label("range_to", (x + 74, 108, 40, 24), "${range_to}", CENTER, muted="true"))
+    r.add(edit("range_high", (x + 118, 108, 70, 24), "20000"))
+    r.add(label("range_unit", (x + 192, 108, 40, 24), "${unit_hz}", LEFT, muted="true"))
+    caption("smoothing_caption", 140, "${smoothing}")
+    r.add(combo("smoothing_combo", (x, 140, 140, 24),
+                ["${smoothing_none}", "${smoothing_3}", "${smoothing_6}", "${smoothing_12}"]))
+    caption("mode_caption", 172, "${fit_mode}")
+    r.add(combo("mode_combo", (x, 172, 140, 24), ["${fit_geq}", "${fit_peq}"]))
+    r.add(label("bands_caption", (x + 146, 172, 90, 24), "${peq_bands}", RIGHT, muted="true"))
+    r.add(edit("peq_bands", (x + 240, 172, 50, 24), "10"))
+    caption("boost_caption", 204, "${max_boost}")
+    r.add(edit("max_boost", (x, 204, 70, 24), "6.0"))
+    r.add(label("boost_unit", (x + 74, 204, 40, 24), "${unit_db}", LEFT, muted="true"))
+    r.add(W("QLabel", "result_text", (cx, 238, w - 2 * cx, 56),
+            {"text": S(""), "wordWrap": ("bool", True), "alignment": LEFT}))
+    r.add(button("fit_btn", (w - 414, h - 46, 124, 30), "${preview_fit}"))
+    r.add(button("apply_btn", (w - 276, h - 46, 124, 30), "${apply_fit}"))
+    r.add(button("cancel_btn", (w - 138, h - 46, 124, 30), "${exit}"))
+    return r
+
+
 # ---------------------------------------------------------------- menus
 
 def action(name, text, userdata=None):
@@ -505,7 +549,7 @@ RESOURCES = [
     ("XML_SENCE_PROFILE", "scene_profile.ui", scene_profile_ui), ("XML_LOADING", "loading.ui", loading_ui),
     ("XML_ABOUT", "about.ui", about_ui), ("XML_MIXER", "mixer.ui", mixer_ui), ("XML_MEM_WR", "mem_wr.ui", mem_wr_ui),
     ("XML_CHECKBOX_MSG", "checkbox_msg.ui", checkbox_msg_ui), ("XML_FORCE_UPDATE", "force_update.ui", force_update_ui),
-    ("XML_UPDATE_FW", "update_fw.ui", update_fw_ui),
+    ("XML_UPDATE_FW", "update_fw.ui", update_fw_ui), ("XML_AUTO_EQ", "auto_eq.ui", auto_eq_ui),
 ]
 # Files the program loads by their own name; the index maps each to its .ui layout.
 NAMED = [

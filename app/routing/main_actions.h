@@ -20,6 +20,7 @@ public:
     virtual void OpenOptionMenu() = 0;
     virtual void OpenSceneMenu() = 0;
     virtual void OpenMixerDialog() = 0;
+    virtual void OpenAutoEqDialog() = 0;
     virtual void OpenMemoryWindow() = 0;
     virtual void OpenAboutWindow() = 0;
     virtual void OpenFirmwareUpdateWindow() = 0;

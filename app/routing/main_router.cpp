@@ -126,6 +126,8 @@ void MainRouter::OnClick(const Notification &n, int index)
     // Checked independently of the table above.
     if (name == "advance_item_mixer")
         actions_.OpenMixerDialog();
+    if (name == "advance_item_auto_eq")
+        actions_.OpenAutoEqDialog();
     if (name == "btn_debug")
         actions_.OpenMemoryWindow();
     if (name == "btn_arg_eq")

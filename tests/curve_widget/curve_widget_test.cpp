@@ -179,3 +179,55 @@ TEST_F(CurveControl, PaintsTheShownCurvesFromTheirPointLists)
 
 } // namespace
 } // namespace kx
+
+namespace kx {
+namespace {
+
+// A measurement at -6 dB over 100..1000 Hz and a prediction at +3 dB over
+// the plot, a dip shaded at 200..250 Hz; all under the edited curve.
+TEST_F(CurveControl, PaintsMeasurementTracesAndDipsWithinThePlot)
+{
+    const auto &hz = FrequencyGrid();
+    const auto at = [&](double f) { return int(std::lower_bound(hz.begin(), hz.end(), f) - hz.begin()); };
+    CurveTraces traces;
+    CurveTrace measured;
+    measured.db.fill(-6.0);
+    measured.first = at(100);
+    measured.last = at(1000) - 1;
+    CurveTrace predicted;
+    predicted.kind = TraceKind::Predicted;
+    predicted.db.fill(3.0);
+    predicted.last = kCurvePoints - 1;  // the points outside 20..20000 Hz are left out
+    traces.lines = {measured, predicted};
+    traces.dips = {{200.0, 250.0}};
+    curve->SetTraces(traces);
+
+    QImage image(curve->size(), QImage::Format_ARGB32);
+    curve->render(&image);
+    const CurveGeometry g = curve->Geometry();
+    ASSERT_EQ(curve->DrawnTraces().size(), 2u);
+    const std::vector<PixelPoint> &m = curve->DrawnTraces()[0];
+    ASSERT_EQ(m.size(), size_t(measured.last - measured.first + 1));
+    EXPECT_EQ(m.front(), (PixelPoint{g.FreqToX(hz[size_t(measured.first)]), g.LevelToY(-6)}));
+    const std::vector<PixelPoint> &p = curve->DrawnTraces()[1];
+    ASSERT_FALSE(p.empty());
+    EXPECT_GE(p.front().x, g.Plot().left);
+    EXPECT_LE(p.back().x, g.Plot().right);
+    EXPECT_EQ(p.size(), size_t(at(20000.0001) - at(20)));
+
+    // The prediction in amber, the dip tinted red (away from the grid lines).
+    const QColor line(image.pixel(g.FreqToX(2000), g.LevelToY(3)));
+    EXPECT_GT(line.red(), 200);
+    EXPECT_GT(line.green(), 120);
+    EXPECT_LT(line.blue(), 80);
+    const QColor dip(image.pixel(g.FreqToX(225), g.LevelToY(-14)));
+    const QColor plain(image.pixel(g.FreqToX(450), g.LevelToY(-14)));
+    EXPECT_GT(dip.red() - dip.green(), plain.red() - plain.green() + 20);
+
+    curve->SetTraces({});
+    curve->render(&image);
+    EXPECT_TRUE(curve->DrawnTraces().empty());
+}
+
+} // namespace
+} // namespace kx

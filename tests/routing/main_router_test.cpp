@@ -39,6 +39,7 @@ public:
     KX_REC0(OpenOptionMenu)
     KX_REC0(OpenSceneMenu)
     KX_REC0(OpenMixerDialog)
+    KX_REC0(OpenAutoEqDialog)
     KX_REC0(OpenMemoryWindow)
     KX_REC0(OpenAboutWindow)
     KX_REC0(OpenFirmwareUpdateWindow)
@@ -177,6 +178,7 @@ TEST(MainRouter, Clicks)
         {"click", "btn_link_output", "", false, {"SetOutputLink()"}},
         {"click", "btn_delay_up", "", false, {}},  // the current output plays no role
         {"click", "advance_item_mixer", "", false, {"OpenMixerDialog()"}},
+        {"click", "advance_item_auto_eq", "", false, {"OpenAutoEqDialog()"}},
         {"click", "btn_debug", "", false, {"OpenMemoryWindow()"}},
         {"click", "btn_arg_eq", "", false, {"SwitchEqMode()"}},
         {"click", "no_such_button", "", false, {}},

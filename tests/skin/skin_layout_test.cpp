@@ -60,7 +60,8 @@ const std::vector<LayoutControls> kLayouts = {
       "V:equalizer", "E:eq_freq_{0..30}", "E:eq_q_{0..30}", "E:eq_gain_{0..30}", "S:eq_slider_{0..30}",
       "O:pt_enable_{0..30}", "B:btn_reset_eq", "B:btn_bypass", "O:btn_arg_eq",
       "C:hp_type", "C:lp_type", "E:hp_freq", "E:lp_freq", "C:hp_slop", "C:lp_slop",
-      "B:btn_reset_output", "O:btn_lock_output", "O:btn_link_output", "B:advance_item_mixer"}},
+      "B:btn_reset_output", "O:btn_lock_output", "O:btn_link_output", "B:advance_item_mixer",
+      "B:advance_item_auto_eq"}},
     {"XML_MSG", {"L:MessageTitle", "L:MessageText", "B:confirm_btn", "B:cancel_btn", "B:third_btn", "B:closebtn"}},
     {"XML_MSG_NAME", {"B:closebtn", "E:name_edt", "B:confirm_btn", "B:cancel_btn", "B:third_btn"}},
     {"XML_SENCE_PROFILE",
@@ -85,6 +86,10 @@ const std::vector<LayoutControls> kLayouts = {
     {"XML_UPDATE_FW",
      {"E:file_path_edt", "B:file_btn", "B:update_btn", "B:cancel_btn", "B:closebtn", "W:progress",
       "L:update_tips"}},
+    {"XML_AUTO_EQ",
+     {"L:autoeq_output", "E:measure_path", "B:import_btn", "B:clear_btn", "C:target_combo", "E:target_path",
+      "B:target_btn", "E:range_low", "E:range_high", "C:smoothing_combo", "C:mode_combo", "E:peq_bands",
+      "E:max_boost", "L:result_text", "B:fit_btn", "B:apply_btn", "B:cancel_btn", "B:closebtn"}},
     {"xml/option_menu.xml",
      {"A:option_item_firmware_upgrade", "A:option_item_reset_default", "A:option_item_about",
       "A:option_item_language", "A:option_item_language_en", "A:option_item_language_cn",
@@ -110,7 +115,7 @@ const std::vector<LayoutControls> kLayouts = {
 
 const char *const kResourceNames[] = {"XML_MAIN", "XML_MSG", "XML_MSG_NAME", "XML_SENCE_PROFILE",
                                       "XML_LOADING", "XML_ABOUT", "XML_MIXER", "XML_MEM_WR",
-                                      "XML_CHECKBOX_MSG", "XML_FORCE_UPDATE", "XML_UPDATE_FW"};
+                                      "XML_CHECKBOX_MSG", "XML_FORCE_UPDATE", "XML_UPDATE_FW", "XML_AUTO_EQ"};
 const char *const kNamedFiles[] = {"xml/channel_settings_mixer.xml", "xml/scene_listitem.xml",
                                    "xml/option_menu.xml", "xml/scene_menu.xml", "xml/output_menu.xml"};
 
@@ -451,7 +456,8 @@ const char *const kProgramTokens[] = {
 const struct { const char *token; const char *placeholders; } kFormats[] = {
     {"${dsp_fw_new_tips}", "dddd"}, {"${update_tips}", "dddd"}, {"${update_progress_mcu}", "d"},
     {"${load_scene_tips1}", "ds"},  {"${load_scene_tips2}", "d"}, {"${save_scene_overwrite}", "d"},
-    {"${same_name_tips}", "sds"},  {"${device_not_match}", ""},    {"${loading_countdown}", "d"}};
+    {"${same_name_tips}", "sds"},  {"${device_not_match}", ""},    {"${loading_countdown}", "d"},
+    {"${auto_eq_now}", "f"},       {"${auto_eq_result}", "ff"},   {"${auto_eq_dips}", "d"}};
 
 // Conversion letters of the printf placeholders in a text ("%%" is not one);
 // "?" marks a '%' that starts no valid conversion.
