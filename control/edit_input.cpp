@@ -33,12 +33,8 @@ bool EditInput::UndoKey(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (key->key() != Qt::Key_Z || !(undo || redo) || !window_ || !widget || widget->window() != window_)
         return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Claimed, so the press comes here as a key press instead of a
-        // line edit's own text undo.
-        event->accept();
-        return true;
-    }
+    // Taken before the focused widget sees it: a line edit would undo its
+    // own text instead.
     if (const auto &act = undo ? undo_ : redo_)
         act();
     return true;
@@ -88,12 +84,11 @@ bool EditInput::eventFilter(QObject *watched, QEvent *event)
         if (!pressed_)
             Wheel(watched, event);
         break;
-    case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
         if (UndoKey(watched, event))
             return true;
         // Typing ends a burst of wheel turns: what it edits is a step of its own.
-        if (event->type() == QEvent::KeyPress && wheeling_) {
+        if (wheeling_) {
             wheeling_ = false;
             gesture_ = 0;
         }

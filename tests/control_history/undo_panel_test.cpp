@@ -387,9 +387,12 @@ TEST(TuningSlots, SwitchingBetweenTuningsThatDifferInOneBandSendsOneEqCommand)
     ASSERT_TRUE(eq.RecallTuning(1));
     EXPECT_EQ(log.Take(), std::vector<std::string>{ReportHex(edits::BandCommand(b, 0, 9))});
     EXPECT_FALSE(history::TuningDiffers(b, eq.Live()));
-    // A switch is a step like any edit.
+    // A switch is a step like any edit: back to A, then back to B as it
+    // was before the first switch.
     ASSERT_TRUE(eq.Undo());
     EXPECT_EQ(eq.Live().Bands(0)[9].eqGain, 0.0f);
+    ASSERT_TRUE(eq.Undo());
+    EXPECT_FALSE(history::TuningDiffers(b, eq.Live()));
 }
 
 } // namespace
