@@ -11,6 +11,7 @@
 #include "sim/sim_amplifier.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -60,8 +61,8 @@ void BM_TuningSwitch(benchmark::State &state)
 {
     Bench b;
     uint64_t exchanges = 0;
-    double seconds = 0;
-    int runs = 0, slot = 0;
+    double seconds = 0, best = 1e9;
+    int runs = 0, slot = 1;  // the set holds B: the first switch is to A
     for (auto _ : state) {
         slot = 1 - slot;
         const uint64_t before = b.amp->ReportsWritten();
@@ -76,6 +77,7 @@ void BM_TuningSwitch(benchmark::State &state)
         const double took = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(took);
         seconds += took;
+        best = std::min(best, took);
         ++runs;
         exchanges = b.amp->ReportsWritten() - before;
         QCoreApplication::processEvents();  // the window's report of the switch, outside the timing
@@ -85,6 +87,8 @@ void BM_TuningSwitch(benchmark::State &state)
     state.counters["commands"] = b.eq->LastTuningSwitch().commands;
     state.counters["floor_ms"] = floor;
     state.counters["over_floor"] = floor > 0 && runs > 0 ? seconds * 1000.0 / runs / floor : 0.0;
+    // The fastest switch: what the path costs when the machine is not busy elsewhere.
+    state.counters["best_over_floor"] = floor > 0 && runs > 0 ? best * 1000.0 / floor : 0.0;
 }
 BENCHMARK(BM_TuningSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
