@@ -448,7 +448,8 @@ private:
     // The live set takes `target`'s tuning: model, amplifier, window.
     // Returns the commands queued.
     int MoveTuning(const ParameterValues &target, history::Packing packing);
-    void FinishTuningSwitch();
+    // Waits (polling the link) until switch `number` is out, then shows it.
+    void FinishTuningSwitch(uint64_t number);
     void ShowTuningSwitch();
     history::EditHistory history_;
     std::unique_ptr<EditInput> editInput_;
@@ -457,6 +458,7 @@ private:
     std::array<std::optional<ParameterValues>, kTuningSlots> tuningSlots_;
     TuningSwitch lastSwitch_;
     uint64_t switchUntil_ = 0;  // the link's worker exchanges when the recall is out
+    uint64_t switchNumber_ = 0;
     std::chrono::steady_clock::time_point switchStart_{};
     // === undo, redo, A/B state: end ===
 

@@ -147,7 +147,7 @@ bool EqualizerManager::RecallTuning(int slot)
     lastSwitch_ = TuningSwitch{slot, MoveTuning(target, history::Packing::Fewest), 0.0, false};
     history_.Record(live_, history::EditHistory::kNoGesture);
     switchUntil_ = exchanged + waiting + uint64_t(lastSwitch_.commands);
-    FinishTuningSwitch();
+    FinishTuningSwitch(++switchNumber_);
     return true;
 }
 
@@ -157,10 +157,12 @@ bool EqualizerManager::TuningSwitchRunning() const
            std::chrono::steady_clock::now() - switchStart_ < kSwitchWaitLimit;
 }
 
-void EqualizerManager::FinishTuningSwitch()
+void EqualizerManager::FinishTuningSwitch(uint64_t number)
 {
+    if (number != switchNumber_)
+        return;  // a later switch took over; it reports for both
     if (TuningSwitchRunning()) {
-        QTimer::singleShot(1, Qt::PreciseTimer, editInput_.get(), [this] { FinishTuningSwitch(); });
+        QTimer::singleShot(1, Qt::PreciseTimer, editInput_.get(), [this, number] { FinishTuningSwitch(number); });
         return;
     }
     lastSwitch_.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - switchStart_).count();
