@@ -448,6 +448,8 @@ private:
     // The live set takes `target`'s tuning: model, amplifier, window.
     // Returns the commands queued.
     int MoveTuning(const ParameterValues &target, history::Packing packing);
+    // Undo (back) or redo one step.
+    bool StepHistory(bool back);
     // Waits (polling the link) until switch `number` is out, then shows it.
     void FinishTuningSwitch(uint64_t number);
     void ShowTuningSwitch();

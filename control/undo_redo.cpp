@@ -82,37 +82,26 @@ int EqualizerManager::MoveTuning(const ParameterValues &target, history::Packing
     return sent;
 }
 
-bool EqualizerManager::Undo()
+bool EqualizerManager::StepHistory(bool back)
 {
-    KX_LOG("EqualizerManager::Undo\n");
+    const char *what = back ? "undo" : "redo";
+    KX_LOG("EqualizerManager::%s\n", back ? "Undo" : "Redo");
     if (TransferRunning()) {
-        KX_LOG("nothing undone: a transfer is talking to the amplifier\n");
+        KX_LOG("no %s: a transfer is talking to the amplifier\n", what);
         return false;
     }
-    const std::optional<ParameterValues> target = history_.Undo(live_);
+    const std::optional<ParameterValues> target = back ? history_.Undo(live_) : history_.Redo(live_);
     if (!target)
         return false;
     const int sent = MoveTuning(*target, history::Packing::AsEdits);
     history_.Follow(live_);
-    KX_LOG("undo: %d commands, %zu steps left to undo\n", sent, history_.UndoSteps());
+    KX_LOG("%s: %d commands; %zu steps to undo, %zu to redo\n", what, sent, history_.UndoSteps(),
+           history_.RedoSteps());
     return true;
 }
 
-bool EqualizerManager::Redo()
-{
-    KX_LOG("EqualizerManager::Redo\n");
-    if (TransferRunning()) {
-        KX_LOG("nothing redone: a transfer is talking to the amplifier\n");
-        return false;
-    }
-    const std::optional<ParameterValues> target = history_.Redo(live_);
-    if (!target)
-        return false;
-    const int sent = MoveTuning(*target, history::Packing::AsEdits);
-    history_.Follow(live_);
-    KX_LOG("redo: %d commands, %zu steps left to redo\n", sent, history_.RedoSteps());
-    return true;
-}
+bool EqualizerManager::Undo() { return StepHistory(true); }
+bool EqualizerManager::Redo() { return StepHistory(false); }
 
 void EqualizerManager::StoreTuning(int slot)
 {
