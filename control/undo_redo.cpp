@@ -70,8 +70,11 @@ int EqualizerManager::MoveTuning(const ParameterValues &target, history::Packing
     static_cast<ParameterValues &>(live_) = target;
     const int sent = Send(r);
     RefreshViews(r);
+    // The current output and its partner are recomputed with the curve.
+    const int current = live_.currOutChannel, partner = EqPartner();
     for (int c = 0; c < kOutputCount; ++c)
-        if (r.Changed(c, View::Bands) || r.Changed(c, View::Crossover) || r.Changed(c, View::Bypass))
+        if (c != current && c != partner &&
+            (r.Changed(c, View::Bands) || r.Changed(c, View::Crossover) || r.Changed(c, View::Bypass)))
             if (!UpdateOutputResponse(live_, c))
                 KX_LOG("response of output %d not computed\n", c);
     ShowBypassFromOptions();
