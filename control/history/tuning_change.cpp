@@ -38,11 +38,11 @@ CommandData PlayedBand(const ParameterSet &set, int c, int b)
 
 // Link pairs as the link command carries them: the output with the lower
 // role first, so the amplifier copies onto the one with the higher role.
-CommandData LinkCommand(const ParameterSet &set)
+std::vector<ChannelPair> LinkPairs(const ParameterSet &set)
 {
-    if (set.linkMode != 1)
-        return cmd::DSP_CH_LINK(set.scene, 0, {});
     std::vector<ChannelPair> pairs;
+    if (set.linkMode != 1)
+        return pairs;
     for (int a = 0; a < kOutputCount; ++a) {
         const int b = set.linkOutputs[size_t(a)];
         if (!IsValidOutput(b) || b <= a)
@@ -50,23 +50,22 @@ CommandData LinkCommand(const ParameterSet &set)
         const bool aFirst = set.outputs[size_t(a)] <= set.outputs[size_t(b)];
         pairs.push_back({uint8_t(aFirst ? a : b), uint8_t(aFirst ? b : a)});
     }
-    return cmd::DSP_CH_LINK(set.scene, 1, pairs);
+    return pairs;
 }
 
-// What the amplifier holds once it has copied each linked pair (bands,
-// filters and EQ bypass, from the first output of the pair to the second).
-void CopyLinkedPairs(ParameterSet &held, const CommandData &link)
+CommandData LinkCommand(const ParameterSet &set)
 {
-    const std::span<const uint8_t> d = link.bytes();
-    if (d.size() < 3 || d[1] != 1)
-        return;
-    for (size_t i = 0; i < d[2] && 4 + 2 * i < d.size(); ++i) {
-        const int from = d[3 + 2 * i], to = d[4 + 2 * i];
-        if (!IsValidOutput(from) || !IsValidOutput(to) || from == to)
-            continue;
-        held.bands[size_t(to)] = held.bands[size_t(from)];
-        held.channels[size_t(to)].crossover = held.channels[size_t(from)].crossover;
-        held.channels[size_t(to)].bypass = held.channels[size_t(from)].bypass;
+    return cmd::DSP_CH_LINK(set.scene, set.linkMode == 1 ? 1 : 0, LinkPairs(set));
+}
+
+// What the amplifier holds once linking has copied each pair's bands,
+// filters and EQ bypass from the first output onto the second.
+void CopyLinkedPairs(ParameterSet &held, const std::vector<ChannelPair> &pairs)
+{
+    for (const ChannelPair &p : pairs) {
+        held.bands[p.to] = held.bands[p.from];
+        held.channels[p.to].crossover = held.channels[p.from].crossover;
+        held.channels[p.to].bypass = held.channels[p.from].bypass;
     }
 }
 
@@ -273,7 +272,7 @@ EditResult TuningChange(const ParameterSet &now, const ParameterSet &target, con
     const CommandData link = LinkCommand(target);
     if (!SameWire(LinkCommand(now), link)) {
         r.Send(link);
-        CopyLinkedPairs(held, link);
+        CopyLinkedPairs(held, LinkPairs(target));
     }
     SendIfChanged(r, edits::SourceSwitchCommand(now), edits::SourceSwitchCommand(target));
 
