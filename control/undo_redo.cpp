@@ -166,8 +166,9 @@ void EqualizerManager::ShowTuningSwitch()
 {
     KX_LOG("tuning %s recalled: %d commands in %.1f ms\n", qUtf8Printable(SlotName(lastSwitch_.slot)),
            lastSwitch_.commands, lastSwitch_.ms);
-    SetText(Ctl("edit_status"), Filled("${tuning_switched}", {SlotName(lastSwitch_.slot), QString::number(lastSwitch_.commands),
-                                                             QString::number(std::lround(lastSwitch_.ms))}));
+    SetText(Ctl("edit_status"),
+            Filled("${tuning_switched}", {SlotName(lastSwitch_.slot), QString::number(lastSwitch_.commands),
+                                          QString::number(std::lround(lastSwitch_.ms))}));
 }
 
 } // namespace kx

@@ -19,7 +19,8 @@ namespace kx {
 namespace {
 
 struct Bench {
-    std::shared_ptr<sim::SimulatedAmplifier> amp = sim::SimulatedAmplifier::Create(std::make_shared<sim::FullResponder>());
+    std::shared_ptr<sim::SimulatedAmplifier> amp =
+        sim::SimulatedAmplifier::Create(std::make_shared<sim::FullResponder>());
     std::unique_ptr<EqualizerManager> eq;
 
     Bench()

@@ -151,9 +151,10 @@ void Outputs(EditResult &r, Packing packing, const ParameterSet &held, const Par
                       [](const ParameterSet &s, int f, int l, const Bytes &v) {
                           return cmd::DSP_EQ_BYPASS(s.scene, kSource, uint8_t(f), uint8_t(l), Part(v, f, l));
                       });
-    ByOutput<float>(r, packing, held, target, Attenuations, [&wire](const ParameterSet &s, int f, int l, const Floats &v) {
-        return cmd::DSP_TRIM_CH(s.scene, kSource, uint8_t(f), uint8_t(l), Part(v, f, l), wire.trimTwoByte);
-    });
+    ByOutput<float>(
+        r, packing, held, target, Attenuations, [&wire](const ParameterSet &s, int f, int l, const Floats &v) {
+            return cmd::DSP_TRIM_CH(s.scene, kSource, uint8_t(f), uint8_t(l), Part(v, f, l), wire.trimTwoByte);
+        });
     ByOutput<uint8_t>(r, packing, held, target, Flags<&OutputChannel::mute>,
                       [](const ParameterSet &s, int f, int l, const Bytes &v) {
                           return cmd::DSP_MUTE_CH(s.scene, kSource, uint8_t(f), uint8_t(l), Part(v, f, l));

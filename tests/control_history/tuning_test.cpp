@@ -196,8 +196,9 @@ TEST(TuningChange, WhatLinkingCopiesInTheAmplifierIsNotSentAgain)
     b.channels[1].bypass = 0;
     b.channels[1].crossover = b.channels[0].crossover;
     const ChannelPair pair{0, 1};
-    EXPECT_EQ(Wire(TuningChange(a, b, kWire, Packing::AsEdits)),
-              (std::vector<std::string>{Describe(cmd::DSP_CH_LOCK(0, 1)), Describe(cmd::DSP_CH_LINK(0, 1, {&pair, 1}))}));
+    EXPECT_EQ(
+        Wire(TuningChange(a, b, kWire, Packing::AsEdits)),
+        (std::vector<std::string>{Describe(cmd::DSP_CH_LOCK(0, 1)), Describe(cmd::DSP_CH_LINK(0, 1, {&pair, 1}))}));
     // Linked the other way round (1's settings kept), 1's values go out after
     // the link, over what the amplifier copied from 0.
     ParameterSet c = b;

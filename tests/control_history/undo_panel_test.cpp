@@ -115,84 +115,121 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {"band", {},
-     [](ParameterSet &s, const WireFormat &) { return edits::EditBand(s, 5, WithGain(s, 0, 5, 4.0f), edits::BandEditFrom::Row); },
+    {"band",
+     {},
+     [](ParameterSet &s, const WireFormat &) {
+         return edits::EditBand(s, 5, WithGain(s, 0, 5, 4.0f), edits::BandEditFrom::Row);
+     },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &old) {
          return edits::EditBand(s, 5, old.Bands(0)[5], edits::BandEditFrom::Row);
      }},
     {"band switched off",
-     [](ParameterSet &s, const WireFormat &) { return edits::EditBand(s, 3, WithGain(s, 0, 3, 3.0f), edits::BandEditFrom::Row); },
+     [](ParameterSet &s, const WireFormat &) {
+         return edits::EditBand(s, 3, WithGain(s, 0, 3, 3.0f), edits::BandEditFrom::Row);
+     },
      [](ParameterSet &s, const WireFormat &) { return edits::ToggleBand(s, 3); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &) { return edits::ToggleBand(s, 3); }},
     {"EQ bypass",
-     [](ParameterSet &s, const WireFormat &) { return edits::EditBand(s, 3, WithGain(s, 0, 3, 3.0f), edits::BandEditFrom::Row); },
+     [](ParameterSet &s, const WireFormat &) {
+         return edits::EditBand(s, 3, WithGain(s, 0, 3, 3.0f), edits::BandEditFrom::Row);
+     },
      [](ParameterSet &s, const WireFormat &) { return edits::SetOutputBypass(s, edits::BypassQuestion::Bypass); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &) {
          return edits::SetOutputBypass(s, edits::BypassQuestion::Restore);
      }},
-    {"high-pass frequency", {}, [](ParameterSet &s, const WireFormat &) { return edits::SetFilterFrequency(s, true, 250); },
+    {"high-pass frequency",
+     {},
+     [](ParameterSet &s, const WireFormat &) { return edits::SetFilterFrequency(s, true, 250); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &old) {
          return edits::SetFilterFrequency(s, true, old.channels[0].crossover.hp.fs());
      }},
-    {"low-pass slope", {}, [](ParameterSet &s, const WireFormat &) { return edits::SetFilterSlope(s, false, 4); },
+    {"low-pass slope",
+     {},
+     [](ParameterSet &s, const WireFormat &) { return edits::SetFilterSlope(s, false, 4); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &old) {
          return edits::SetFilterSlope(s, false, old.channels[0].crossover.lp.slope());
      }},
-    {"high-pass type", {},
+    {"high-pass type",
+     {},
      [](ParameterSet &s, const WireFormat &) {
          return edits::SetFilterType(s, true, s.channels[0].crossover.hp.type() == 2 ? 3 : 2);
      },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &old) {
          return edits::SetFilterType(s, true, old.channels[0].crossover.hp.type());
      }},
-    {"gain", {}, [](ParameterSet &s, const WireFormat &w) { return edits::SetOutputGain(s, w, 3, -65, {}); },
+    {"gain",
+     {},
+     [](ParameterSet &s, const WireFormat &w) { return edits::SetOutputGain(s, w, 3, -65, {}); },
      [](ParameterSet &s, const WireFormat &w, const ParameterSet &old) {
          return edits::SetOutputGain(s, w, 3, Tenths(old.channels[3].gain), {});
      }},
-    {"gain of the subwoofer pair", {},
+    {"gain of the subwoofer pair",
+     {},
      [](ParameterSet &s, const WireFormat &w) { return edits::SetOutputGain(s, w, 6, -40, {}); },
      [](ParameterSet &s, const WireFormat &w, const ParameterSet &old) {
          return edits::SetOutputGain(s, w, 6, Tenths(old.channels[6].gain), {});
      }},
-    {"mute", {}, [](ParameterSet &s, const WireFormat &) { return edits::ClickOutputMute(s, 2, true); },
+    {"mute",
+     {},
+     [](ParameterSet &s, const WireFormat &) { return edits::ClickOutputMute(s, 2, true); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &) { return edits::ClickOutputMute(s, 2, false); }},
-    {"phase", {}, [](ParameterSet &s, const WireFormat &) { return edits::ClickOutputPhase(s, 5, true); },
+    {"phase",
+     {},
+     [](ParameterSet &s, const WireFormat &) { return edits::ClickOutputPhase(s, 5, true); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &) { return edits::ClickOutputPhase(s, 5, false); }},
-    {"delay", {}, [](ParameterSet &s, const WireFormat &) { return edits::SetOutputDelay(s, 4, 2.5f, kMs, true); },
+    {"delay",
+     {},
+     [](ParameterSet &s, const WireFormat &) { return edits::SetOutputDelay(s, 4, 2.5f, kMs, true); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &old) {
          return edits::SetOutputDelay(s, 4, old.channels[4].delay, kMs, true);
      }},
-    {"speaker role",
-     [](ParameterSet &s, const WireFormat &w) { return edits::SetOutputValue(s, w, 5, 20); },
+    {"speaker role", [](ParameterSet &s, const WireFormat &w) { return edits::SetOutputValue(s, w, 5, 20); },
      [](ParameterSet &s, const WireFormat &w) { return edits::SetOutputValue(s, w, 5, 19); },
      [](ParameterSet &s, const WireFormat &w, const ParameterSet &) { return edits::SetOutputValue(s, w, 5, 20); }},
-    {"routing", {}, [](ParameterSet &s, const WireFormat &w) { return edits::SetInputRoute(s, w, 1, 0, true); },
-     [](ParameterSet &s, const WireFormat &w, const ParameterSet &) { return edits::SetInputRoute(s, w, 1, 0, false); }},
-    {"source", {}, [](ParameterSet &s, const WireFormat &) { return Source(s, 3); },
+    {"routing",
+     {},
+     [](ParameterSet &s, const WireFormat &w) { return edits::SetInputRoute(s, w, 1, 0, true); },
+     [](ParameterSet &s, const WireFormat &w, const ParameterSet &) {
+         return edits::SetInputRoute(s, w, 1, 0, false);
+     }},
+    {"source",
+     {},
+     [](ParameterSet &s, const WireFormat &) { return Source(s, 3); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &old) { return Source(s, old.source); }},
-    {"crossing level", {}, [](ParameterSet &s, const WireFormat &) { return CrossingLevel(s, 0, 2, 60); },
+    {"crossing level",
+     {},
+     [](ParameterSet &s, const WireFormat &) { return CrossingLevel(s, 0, 2, 60); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &old) {
          return CrossingLevel(s, 0, 2, old.inputMixVolume[size_t(old.source)][0][2]);
      }},
-    {"lock", {}, [](ParameterSet &s, const WireFormat &) { return edits::SetOutputLock(s, true); },
+    {"lock",
+     {},
+     [](ParameterSet &s, const WireFormat &) { return edits::SetOutputLock(s, true); },
      [](ParameterSet &s, const WireFormat &, const ParameterSet &) { return edits::SetOutputLock(s, false); }},
-    {"link", {}, [](ParameterSet &s, const WireFormat &w) { return edits::LinkOn(s, w, edits::LinkCopy::LeftToRight, kMs); },
+    {"link",
+     {},
+     [](ParameterSet &s, const WireFormat &w) { return edits::LinkOn(s, w, edits::LinkCopy::LeftToRight, kMs); },
      {}},
-    {"bridge", {},
+    {"bridge",
+     {},
      [](ParameterSet &s, const WireFormat &w) {
          EditResult r = edits::SetOutputBridge(s, w, 1, true, kMs, true);
          r.Send(edits::BridgeFlagsCommand(s));
          return r;
      },
      {}},
-    {"output reset", {},
+    {"output reset",
+     {},
      [](ParameterSet &s, const WireFormat &w) {
          return edits::ResetOutputs(s, w, edits::ResetRoles::Empty, kMs, {true, true, true, true});
      },
      {}},
     {"EQ reset",
-     [](ParameterSet &s, const WireFormat &) { return edits::EditBand(s, 3, WithGain(s, 0, 3, 3.0f), edits::BandEditFrom::Row); },
-     [](ParameterSet &s, const WireFormat &) { return edits::ResetOutputEq(s); }, {}},
+     [](ParameterSet &s, const WireFormat &) {
+         return edits::EditBand(s, 3, WithGain(s, 0, 3, 3.0f), edits::BandEditFrom::Row);
+     },
+     [](ParameterSet &s, const WireFormat &) { return edits::ResetOutputEq(s); },
+     {}},
 };
 
 TEST(UndoOnTheAmplifier, EveryKindOfEditComesBackAsADirectEditBackWouldBringIt)
