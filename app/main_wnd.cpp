@@ -321,7 +321,12 @@ void CMainWnd::OpenOptionMenu()
 void CMainWnd::OpenSceneMenu()
 {
     PopupMenu(GetPaintManager().FindControl("btn_scene"), QStringLiteral("xml/scene_menu.xml"), true,
-              {"scene_item_load_scene", "scene_item_saveas_scene", "scene_item_delete_scene"});
+              {"scene_item_load_scene", "scene_item_saveas_scene", "scene_item_delete_scene"}, [this](CMenuWnd &menu) {
+                  menu.SetItemEnabled(QStringLiteral("scene_item_undo"), manager_.History().UndoSteps() > 0);
+                  menu.SetItemEnabled(QStringLiteral("scene_item_redo"), manager_.History().RedoSteps() > 0);
+                  menu.SetItemEnabled(QStringLiteral("scene_item_recall_a"), manager_.HasTuning(0));
+                  menu.SetItemEnabled(QStringLiteral("scene_item_recall_b"), manager_.HasTuning(1));
+              });
 }
 
 void CMainWnd::OpenOutputMenu(int channel)

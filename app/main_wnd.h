@@ -187,6 +187,10 @@ public:
     void SaveSenceConfigToFile() override;
     void LoadWholeConfigFromFile() override;
     void SaveWholeConfigToFile() override;
+    void Undo() override;
+    void Redo() override;
+    void StoreTuning(int slot) override;
+    void RecallTuning(int slot) override;
 
 protected:
     void InitWindow() override;

@@ -442,4 +442,24 @@ void CMainWnd::SaveWholeConfigToFile()
     manager_.SaveWholeConfigToFile();
 }
 
+void CMainWnd::Undo()
+{
+    (void)manager_.Undo();
+}
+
+void CMainWnd::Redo()
+{
+    (void)manager_.Redo();
+}
+
+void CMainWnd::StoreTuning(int slot)
+{
+    manager_.StoreTuning(slot);
+}
+
+void CMainWnd::RecallTuning(int slot)
+{
+    (void)manager_.RecallTuning(slot);
+}
+
 } // namespace kx

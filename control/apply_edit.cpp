@@ -18,17 +18,23 @@ edits::WireFormat EqualizerManager::Wire() const
     return edits::WireFormat{link_->State().trim_two_byte.load()};
 }
 
-void EqualizerManager::Send(const edits::EditResult &result)
+int EqualizerManager::Send(const edits::EditResult &result)
 {
-    for (const CommandData &command : result.Commands())
-        if (!SendCommand(*link_, command, false))
+    int sent = 0;
+    for (const CommandData &command : result.Commands()) {
+        if (SendCommand(*link_, command, false))
+            ++sent;
+        else
             KX_LOG("%s was not sent\n", command.name);
+    }
+    return sent;
 }
 
 void EqualizerManager::Apply(const edits::EditResult &result)
 {
     Send(result);
     RefreshViews(result);
+    RecordEdit();
 }
 
 void EqualizerManager::RefreshViews(const edits::EditResult &result)

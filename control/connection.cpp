@@ -317,6 +317,7 @@ void EqualizerManager::FinishConnection()
     for (int c = 0; c < kOutputCount; ++c)
         (void)UpdateOutputResponse(live_, c);
     UpdateEqualizer(-1);
+    ResetHistory();  // steps of another amplifier (or of none) mean nothing to this one
 }
 
 void EqualizerManager::DisconnectDevice()
@@ -328,6 +329,7 @@ void EqualizerManager::DisconnectDevice()
     link_->CloseHIDDevice(true);
     SetConnectButton(ButtonState::Disconnected);
     live_.model = kUnknownIdentity;
+    ResetHistory();
 }
 
 void EqualizerManager::DevicePlugin()

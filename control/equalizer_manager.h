@@ -12,6 +12,8 @@
 #include "control/auto_eq_session.h"
 #include "control/edits/band_edits.h"
 #include "control/edits/edit_result.h"
+#include "control/history/edit_history.h"
+#include "control/history/tuning_change.h"
 #include "control/scene_worker.h"
 #include "dialogs/auto_eq_wnd.h"
 #include "dialogs/scene_wnd.h"
@@ -27,13 +29,16 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace kx {
 
+class EditInput;
 
 class EqualizerManager {
 public:
@@ -61,12 +66,42 @@ public:
     // How the amplifier wants values framed, from its handshake.
     edits::WireFormat Wire() const;
     // An edit's commands go out queued, in order; one the link refuses is
-    // logged with its name.
-    void Send(const edits::EditResult &result);
-    // Sends, then shows every view the edit marked from the model.
+    // logged with its name. Returns how many were queued.
+    int Send(const edits::EditResult &result);
+    // Sends, then shows every view the edit marked from the model. The edit
+    // becomes an undo step, unless it shows what the amplifier reported.
     void Apply(const edits::EditResult &result);
     void RefreshViews(const edits::EditResult &result);
     // === edits: end ===
+
+    // === undo, redo, A/B: begin (control/undo_redo.cpp) ===
+    // Takes back the last step / makes the step undone last again: the
+    // model, the window and the amplifier, which gets through the queue only
+    // the commands of what differs. False when there is nothing to do, or a
+    // transfer or read talks to the amplifier meanwhile.
+    bool Undo();
+    bool Redo();
+    const history::EditHistory &History() const { return history_; }
+    // Slots A (0) and B (1) each hold a whole tuning. Recalling one sends
+    // only what differs from the live set, and is an undo step itself.
+    static constexpr int kTuningSlots = 2;
+    void StoreTuning(int slot);
+    bool HasTuning(int slot) const;
+    bool RecallTuning(int slot);
+    // The last recall: commands sent, and how long until the amplifier had
+    // answered them all (the window shows it when done).
+    struct TuningSwitch {
+        int slot = -1;
+        int commands = 0;
+        double ms = 0;
+        bool done = true;
+    };
+    const TuningSwitch &LastTuningSwitch() const { return lastSwitch_; }
+    // The last recall's commands are still going out (checked on the link now).
+    bool TuningSwitchRunning() const;
+    // A connection read, scene or profile transfer or factory reset runs.
+    bool TransferRunning() const;
+    // === undo, redo, A/B: end ===
 
     // === connection: begin (control/connection.cpp) ===
     // What the connection needs from the windows around it; each may be unset.
@@ -448,6 +483,31 @@ private:
     AutoEqSession autoEq_;
     std::function<void(AutoEqDialogOps)> runAutoEq_;
     // === measurements and automatic EQ state: end ===
+
+    // === undo, redo, A/B state: begin ===
+    // The edit just applied becomes a step (or joins its gesture's step).
+    void RecordEdit();
+    // The history starts again from the live set as it is (a new connection,
+    // a recalled scene, a loaded profile).
+    void ResetHistory();
+    // The live set takes `target`'s tuning: model, amplifier, window.
+    // Returns the commands queued.
+    int MoveTuning(const ParameterValues &target, history::Packing packing);
+    // Undo (back) or redo one step.
+    bool StepHistory(bool back);
+    // Waits (polling the link) until switch `number` is out, then shows it.
+    void FinishTuningSwitch(uint64_t number);
+    void ShowTuningSwitch();
+    history::EditHistory history_;
+    std::unique_ptr<EditInput> editInput_;
+    // While set, Apply shows what the amplifier reported: no undo step.
+    bool applyingReport_ = false;
+    std::array<std::optional<ParameterValues>, kTuningSlots> tuningSlots_;
+    TuningSwitch lastSwitch_;
+    uint64_t switchUntil_ = 0;  // the link's worker exchanges when the recall is out
+    uint64_t switchNumber_ = 0;
+    std::chrono::steady_clock::time_point switchStart_{};
+    // === undo, redo, A/B state: end ===
 
     // === scenes and profiles state: begin ===
     void LoadProfile(const std::string &path, profiles::ProfileKind kind);

@@ -73,6 +73,7 @@ void EqualizerManager::SetInputSource()
     if (r.Empty())
         return;
     RefreshViews(r);
+    RecordEdit();
     if (!connected_)
         return;  // stored and shown; the read-back after connecting brings the amplifier's
     // Through the worker like every edit: the window never waits for the

@@ -24,6 +24,8 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
     KX_LOG("ReadDspValueCallback 0x%02x\n", id);
     const intptr_t scalar = msg.lParam;
     MessageRecord *record = msg.record.get();
+    // What the amplifier reports is no edit of the user's: no undo step.
+    applyingReport_ = true;
 
     switch (id) {
     case dsp::FILTER:
@@ -188,6 +190,8 @@ void EqualizerManager::ReadDspValueCallback(PostedMessage &msg)
         break;
     }
     msg.record.reset();
+    applyingReport_ = false;
+    history_.Follow(live_);
 }
 
 void EqualizerManager::StoreCrossMix(const CrossMixReply &r, bool cs47048)

@@ -108,6 +108,7 @@ bool EqualizerManager::RecallScene(int scene, SceneDialogView &view)
             if (link_->IsOpen() && connected_)
                 link_->EnableQueue();
             RefreshWindowFromModel();
+            ResetHistory();  // the recalled scene is where undo starts
         });
         PostMessage(dialog, WM_HIDE_LOADING, 0, 0);
     });

@@ -152,8 +152,15 @@ void EqualizerManager::LoadProfile(const std::string &path, ProfileKind kind)
     if (loaded || live_ != before)
         RefreshWindowFromModel();
     if (loaded) {
+        // A scene profile is one step back to the tuning before it; a whole
+        // configuration also rewrote the stored scenes, which undo cannot
+        // bring back, so it starts the history anew.
+        history_.Reset(kind == ProfileKind::Scene ? static_cast<const ParameterValues &>(before) : live_);
+        history_.Record(live_, history::EditHistory::kNoGesture);
         LoadMeasureSidecar(path);
         SendLoadedProfileToDevice(kind);
+    } else if (live_ != before) {
+        ResetHistory();  // a file that failed half way left defaults the amplifier never got
     }
 }
 

@@ -412,6 +412,7 @@ void DeviceLink::WorkerLoop()
         LogCommand("get mcmd", *record);
         (void)Exchange(record->type, record->subcmd, record->optype, record->payload.data(), record->payload.size(),
                        kReplyTimeoutMs);
+        workerExchanges_.fetch_add(1);
     }
     for (CommandRecord &record : queue_.TakeAll())
         LogCommand("get mcmd", record);   // discarded unsent; the record frees its payload

@@ -87,6 +87,9 @@ public:
     void DisableQueue() { queueEnabled_.store(false); }
     bool QueueEnabled() const { return queueEnabled_.load(); }
     size_t QueuedCount() const { return queue_.Size(); }
+    // Queued commands the worker has exchanged since the link was made: who
+    // queued some tells from it when they have all been answered.
+    uint64_t WorkerExchanges() const { return workerExchanges_.load(); }
 
     DeviceState &State() { return state_; }
     const DeviceState &State() const { return state_; }
@@ -222,6 +225,7 @@ private:
     std::atomic<LinkState> lifecycle_{LinkState::Closed};
     std::atomic<bool> queueEnabled_{false};
     std::atomic<bool> workerRunning_{true};   // false once the link is being destroyed
+    std::atomic<uint64_t> workerExchanges_{0};
     std::atomic<HidOpenError> lastOpenError_{HidOpenError::None};
     std::atomic<int> lastReadLength_{0};
 

@@ -27,31 +27,10 @@ inline constexpr int32_t kCrossingLevelOffset = 94;
 
 inline constexpr PerOutput kDefaultRoles = {6, 12, 15, 18, 19, 20, 22, 23};
 
-class ParameterSet {
-public:
-    ParameterSet();  // every default, scene 0
-
-    // Writes every default back. The scene number is kept: it says which
-    // scene of the amplifier this set stands for, and a scene set that lost
-    // it would send its commands to the live scene.
-    void Reset();
-
-    // The output's band row (all 31 stored bands); empty for an output outside 0..7.
-    std::span<EqBand> Bands(int output);
-    std::span<const EqBand> Bands(int output) const;
-
-    // The output's bands in use (the first eqSize of the row, eqSize limited to 0..31).
-    std::span<EqBand> BandsInUse(int output);
-    std::span<const EqBand> BandsInUse(int output) const;
-
-    // eqSize of the output; 0 for an output outside 0..7.
-    int32_t BandCount(int output) const;
-
-    // Factory bands for the output's eqSize over its whole row. Returns false
-    // for an output outside 0..7.
-    [[nodiscard]] bool ResetBands(int output);
-
-    bool operator==(const ParameterSet &) const = default;
+// The values of a set without the response curves computed from them: an
+// eighth of a set's size, so a history of edits can keep many of them.
+struct ParameterValues {
+    bool operator==(const ParameterValues &) const = default;
 
     // Amplifier identity from the handshake; -1 until known.
     int32_t model = kUnknownIdentity;
@@ -91,6 +70,33 @@ public:
     Row<int32_t, kBandCountTemplates> eqSizeTemplate{};
 
     Row<Row<EqBand, kMaxBands>, kOutputCount> bands{};  // row c belongs to output c
+};
+
+class ParameterSet : public ParameterValues {
+public:
+    ParameterSet();  // every default, scene 0
+
+    // Writes every default back. The scene number is kept: it says which
+    // scene of the amplifier this set stands for, and a scene set that lost
+    // it would send its commands to the live scene.
+    void Reset();
+
+    // The output's band row (all 31 stored bands); empty for an output outside 0..7.
+    std::span<EqBand> Bands(int output);
+    std::span<const EqBand> Bands(int output) const;
+
+    // The output's bands in use (the first eqSize of the row, eqSize limited to 0..31).
+    std::span<EqBand> BandsInUse(int output);
+    std::span<const EqBand> BandsInUse(int output) const;
+
+    // eqSize of the output; 0 for an output outside 0..7.
+    int32_t BandCount(int output) const;
+
+    // Factory bands for the output's eqSize over its whole row. Returns false
+    // for an output outside 0..7.
+    [[nodiscard]] bool ResetBands(int output);
+
+    bool operator==(const ParameterSet &) const = default;
 
     // Response of each output, as last computed: the frequency grid and the total level in dB.
     Row<Curve, kOutputCount> curveX{};

@@ -152,7 +152,9 @@ def main_ui():
 
 def channel_settings_ui():
     r = root_widget("channel_settings_mixer", 746, 236)
-    r.add(label("outputs_label", (4, 0, 200, 22), "${outputs}", LEFT, title="true"))
+    r.add(label("outputs_label", (4, 0, 120, 22), "${outputs}", LEFT, title="true"))
+    # What the last A/B switch sent and how long the amplifier took for it.
+    r.add(label("edit_status", (128, 0, 220, 22), "", LEFT, muted="true"))
     r.add(label("delay_unit_label", (352, 0, 130, 22), "${delay_unit}", RIGHT, muted="true"))
     r.add(combo("comb_ch_unit", (486, 0, 72, 22), ["${unit_ms}", "${unit_cm}", "${unit_in}"]))
     r.add(button("advance_item_mixer", (580, 0, 162, 22), "${input_mixer}"))
@@ -504,6 +506,14 @@ def scene_menu():
         ("sep",),
         ("action", "scene_item_load_whole", "${load_whole_file}", "5"),
         ("action", "scene_item_save_whole", "${save_whole_file}", "6"),
+        ("sep",),
+        ("action", "scene_item_undo", "${undo}", "7"),
+        ("action", "scene_item_redo", "${redo}", "8"),
+        ("sep",),
+        ("action", "scene_item_store_a", "${store_a}", "9"),
+        ("action", "scene_item_store_b", "${store_b}", "10"),
+        ("action", "scene_item_recall_a", "${recall_a}", "11"),
+        ("action", "scene_item_recall_b", "${recall_b}", "12"),
     ])
 
 

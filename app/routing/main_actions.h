@@ -115,6 +115,12 @@ public:
     virtual void SaveSenceConfigToFile() = 0;
     virtual void LoadWholeConfigFromFile() = 0;
     virtual void SaveWholeConfigToFile() = 0;
+
+    // --- undo, redo and the A/B slots (slot 0 is A, 1 is B) ---
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    virtual void StoreTuning(int slot) = 0;
+    virtual void RecallTuning(int slot) = 0;
 };
 
 } // namespace kx

@@ -328,6 +328,14 @@ void MainRouter::MenuClick(const std::string &name)
             actions_.LoadWholeConfigFromFile();
         else if (name == "scene_item_save_whole")
             actions_.SaveWholeConfigToFile();
+        else if (name == "scene_item_undo")
+            actions_.Undo();
+        else if (name == "scene_item_redo")
+            actions_.Redo();
+        else if (name == "scene_item_store_a" || name == "scene_item_store_b")
+            actions_.StoreTuning(name.back() == 'a' ? 0 : 1);
+        else if (name == "scene_item_recall_a" || name == "scene_item_recall_b")
+            actions_.RecallTuning(name.back() == 'a' ? 0 : 1);
     } else if (StartsWith(name, "advance_item_")) {
         if (name == "advance_item_mixer")
             actions_.OpenMixerDialog();

@@ -73,7 +73,8 @@ public:
     void SetSpeakerDelayUp(int p, bool up) override { eq_.SetSpeakerDelayUp(p, up); }
     void FocusSpeakerDelay(int p) override { eq_.FocusSpeakerDelay(p); }
     void StepRoleDelay(bool up) override { eq_.StepRoleDelay(up); }
-    // Crossover, equaliser, the role menu and scenes are outside these tests.
+    // Crossover, equaliser, the role menu and scenes are outside these tests,
+    // except the drags on the curve.
     void SetHpFreqEdit() override {}
     void SetLpFreqEdit() override {}
     void SetHpFreqUp(bool) override {}
@@ -89,7 +90,7 @@ public:
     void SetChEqEdit(int) override {}
     void HighlightBand(int) override {}
     void OnEqEnable(int) override {}
-    void EqualizerCallback(const CurveEdit &) override {}
+    void EqualizerCallback(const CurveEdit &e) override { eq_.EqualizerCallback(e); }
     void RefreshCurve() override {}
     void SetOutputEqReset() override {}
     void SetOutputBypass() override {}
@@ -108,6 +109,10 @@ public:
     void SaveSenceConfigToFile() override {}
     void LoadWholeConfigFromFile() override {}
     void SaveWholeConfigToFile() override {}
+    void Undo() override { (void)eq_.Undo(); }
+    void Redo() override { (void)eq_.Redo(); }
+    void StoreTuning(int slot) override { eq_.StoreTuning(slot); }
+    void RecallTuning(int slot) override { (void)eq_.RecallTuning(slot); }
 
 private:
     EqualizerManager &eq_;
@@ -192,6 +197,8 @@ void PanelWnd::Notify(TNotifyUI &msg)
     n.userdata = msg.pSender ? UserData(msg.pSender).toStdString() : std::string();
     n.selected = msg.pSender && IsSelected(msg.pSender);
     n.value = static_cast<int>(msg.wParam);
+    if (const auto *curve = std::any_cast<CurveEdit>(&msg.detail))
+        n.curve = *curve;
     router_->Notify(n);
     WindowImplBase::Notify(msg);
 }

@@ -117,6 +117,10 @@ public:
     KX_REC0(SaveSenceConfigToFile)
     KX_REC0(LoadWholeConfigFromFile)
     KX_REC0(SaveWholeConfigToFile)
+    KX_REC0(Undo)
+    KX_REC0(Redo)
+    KX_REC1(StoreTuning, int)
+    KX_REC1(RecallTuning, int)
 #undef KX_REC0
 #undef KX_REC1
 #undef KX_REC2
@@ -334,6 +338,12 @@ TEST(MainRouter, MenuClicks)
         {"scene_item_save_file", "en", {"SaveSenceConfigToFile()"}},
         {"scene_item_load_whole", "en", {"LoadWholeConfigFromFile()"}},
         {"scene_item_save_whole", "en", {"SaveWholeConfigToFile()"}},
+        {"scene_item_undo", "en", {"Undo()"}},
+        {"scene_item_redo", "en", {"Redo()"}},
+        {"scene_item_store_a", "en", {"StoreTuning(0)"}},
+        {"scene_item_store_b", "en", {"StoreTuning(1)"}},
+        {"scene_item_recall_a", "en", {"RecallTuning(0)"}},
+        {"scene_item_recall_b", "en", {"RecallTuning(1)"}},
         {"advance_item_mixer", "en", {"OpenMixerDialog()"}},
     };
     for (const auto &c : cases) {

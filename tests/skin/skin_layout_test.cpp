@@ -61,7 +61,7 @@ const std::vector<LayoutControls> kLayouts = {
       "O:pt_enable_{0..30}", "B:btn_reset_eq", "B:btn_bypass", "O:btn_arg_eq",
       "C:hp_type", "C:lp_type", "E:hp_freq", "E:lp_freq", "C:hp_slop", "C:lp_slop",
       "B:btn_reset_output", "O:btn_lock_output", "O:btn_link_output", "B:advance_item_mixer",
-      "B:advance_item_auto_eq"}},
+      "B:advance_item_auto_eq", "L:edit_status"}},
     {"XML_MSG", {"L:MessageTitle", "L:MessageText", "B:confirm_btn", "B:cancel_btn", "B:third_btn", "B:closebtn"}},
     {"XML_MSG_NAME", {"B:closebtn", "E:name_edt", "B:confirm_btn", "B:cancel_btn", "B:third_btn"}},
     {"XML_SENCE_PROFILE",
@@ -96,7 +96,9 @@ const std::vector<LayoutControls> kLayouts = {
       "A:option_item_language_ru"}},
     {"xml/scene_menu.xml",
      {"A:scene_item_load_scene", "A:scene_item_saveas_scene", "A:scene_item_delete_scene",
-      "A:scene_item_load_file", "A:scene_item_save_file", "A:scene_item_load_whole", "A:scene_item_save_whole"}},
+      "A:scene_item_load_file", "A:scene_item_save_file", "A:scene_item_load_whole", "A:scene_item_save_whole",
+      "A:scene_item_undo", "A:scene_item_redo", "A:scene_item_store_a", "A:scene_item_store_b",
+      "A:scene_item_recall_a", "A:scene_item_recall_b"}},
     {"xml/output_menu.xml",
      {"A:output_item_empty", "A:output_menu_front", "A:output_menu_front_left", "A:output_menu_front_right",
       "A:output_menu_rear", "A:output_menu_rear_left", "A:output_menu_rear_right", "A:output_menu_center",
@@ -450,14 +452,15 @@ const char *const kProgramTokens[] = {
     "${save_scene_overwrite}", "${same_name_tips}", "${update_tips}", "${update_check_mcu}",
     "${update_no_file}", "${update_start_mcu}", "${update_progress_mcu}", "${load_fw_fail}",
     "${please_update_again}", "${please_plug_out_and_in}", "${update_factory_reboot}", "${update_factory}",
-    "${update_finish}", "${loading_fw}", "${update_fail}"};
+    "${update_finish}", "${loading_fw}", "${update_fail}", "${tuning_stored}", "${tuning_switched}"};
 
 // Placeholders a format token must carry, in the order its caller passes the values.
 const struct { const char *token; const char *placeholders; } kFormats[] = {
     {"${dsp_fw_new_tips}", "dddd"}, {"${update_tips}", "dddd"}, {"${update_progress_mcu}", "d"},
     {"${load_scene_tips1}", "ds"},  {"${load_scene_tips2}", "d"}, {"${save_scene_overwrite}", "d"},
     {"${same_name_tips}", "sds"},  {"${device_not_match}", ""},    {"${loading_countdown}", "d"},
-    {"${auto_eq_now}", "f"},       {"${auto_eq_result}", "ff"},   {"${auto_eq_dips}", "d"}};
+    {"${auto_eq_now}", "f"},       {"${auto_eq_result}", "ff"},   {"${auto_eq_dips}", "d"},
+    {"${tuning_stored}", "s"},     {"${tuning_switched}", "sdd"}};
 
 // Conversion letters of the printf placeholders in a text ("%%" is not one);
 // "?" marks a '%' that starts no valid conversion.

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -118,6 +119,12 @@ void FillMain(QWidget *root)
     Find<QAbstractButton>(root, "btnConnect")->setText(T("${btn_connected}"));
     Find<QAbstractButton>(root, "btnConnect")->setChecked(true);
     Find<QLabel>(root, "soft_version")->setText(T("${soft_version}") + " v6.7.94");
+    // The status line after an A/B switch.
+    QString status = T("${tuning_switched}");
+    for (const char *value : {"A", "31", "66"})
+        if (const auto at = status.indexOf(QRegularExpression("%[ds]")); at >= 0)
+            status.replace(at, 2, value);
+    Find<QLabel>(root, "edit_status")->setText(status);
     auto *inner = Find<QLabel>(root, "inner_fw_version");
     inner->setText(T("${inner_fw_version}") + " v1.41");
     inner->show();
