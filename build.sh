@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Single entry point: ./build.sh test | run [args] | bench | cleanroom
+# Single entry point: ./build.sh test | run [args] | bench | package | cleanroom
 # Installs whatever Debian packages are missing, configures and builds into build/.
 # The lists below are complete for a bare Debian 12 installing with
 # --no-install-recommends (checked by ./build.sh cleanroom).
@@ -13,17 +13,21 @@ JOBS=${JOBS:-$(nproc)}
 # package config needs Qt6OpenGLWidgets, which needs Qt6OpenGL. Qt6Gui also
 # looks for XKB (libxkbcommon-dev): optional, and only Qt6::GuiPrivate links
 # it, which nothing here uses, so it stays out.
+# dpkg-dev and file: cpack's Debian dependency scan (dpkg-shlibdeps); the
+# install test validates with desktop-file-utils, appstream, shared-mime-info
+# and groff-base.
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev libqt6svg6
   libhidapi-dev libudev-dev libcjson-dev libzip-dev zlib1g-dev zip
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei librsvg2-bin python3
+  dpkg-dev file desktop-file-utils appstream shared-mime-info groff-base
 )
 BENCH_PACKAGES=(python3 python3-numpy python3-scipy)
 
 usage() {
-  echo "usage: ./build.sh test | run [panel arguments] | bench | cleanroom" >&2
+  echo "usage: ./build.sh test | run [panel arguments] | bench | package | cleanroom" >&2
   exit 2
 }
 
@@ -114,6 +118,13 @@ case "$cmd" in
       echo "== $(basename "$s")"
       python3 "$s" "$BUILD_DIR"
     done
+    ;;
+  package)
+    # A tree of its own, configured for /usr as Debian packages are, without
+    # the tests and benchmarks the package does not carry.
+    install_packages "${PACKAGES[@]}"
+    configure_and_build "$ROOT/build-package" -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DKX_BUILD_BENCH=OFF
+    (cd "$ROOT/build-package" && cpack -G DEB)
     ;;
   *)
     usage
