@@ -60,10 +60,15 @@ void Notifier::Watch(QWidget *w)
                 [this, slider] { Send(DUI_MSGTYPE_VALUECHANGED, slider, uintptr_t(slider->value())); });
         // Keys, page clicks and the wheel move the slider by an action; the
         // value itself arrives just after, and only then is it the user's.
+        // The wheel's action is a plain SliderMove, like a drag's: only the
+        // drag holds the thumb down, and it reports through sliderMoved.
         auto pending = std::make_shared<bool>(false);
         connect(slider, &QAbstractSlider::actionTriggered, this, [slider, pending](int action) {
-            if (action != QAbstractSlider::SliderMove && action != QAbstractSlider::SliderNoAction)
-                *pending = slider->sliderPosition() != slider->value();
+            if (action == QAbstractSlider::SliderNoAction)
+                return;
+            if (action == QAbstractSlider::SliderMove && slider->isSliderDown())
+                return;
+            *pending = slider->sliderPosition() != slider->value();
         });
         connect(slider, &QAbstractSlider::valueChanged, this, [this, slider, pending](int v) {
             if (!*pending)

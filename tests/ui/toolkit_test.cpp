@@ -138,6 +138,13 @@ TEST_F(Toolkit, UserActionsRaiseTheirNotifications)
              }
          },
          {{"valuechangedup", "edit"}, {"valuechangeddown", "edit"}}},
+        {"wheel over a slider",
+         [&] {
+             QWheelEvent wheel(QPointF(5, 5), QPointF(slider->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(slider, &wheel);
+         },
+         {{"valuechanged", "slider"}}},
         {"combo pick", [&] { combo->setFocus(); QTest::keyClick(combo, Qt::Key_Down); },
          {{"itemselect", "combo"}}},
     };
