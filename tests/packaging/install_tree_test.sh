@@ -75,5 +75,10 @@ for opt in $("$panel" --help | grep -oE -- '(^|[ [])--?[a-z][a-z-]*' | tr -d ' [
   grep -qF -- "$opt" <<<"$page" || bad "man page lacks $opt, which --help names"
 done
 
+# ... and every command of its "Commands" block.
+for cmd in $("$panel" --help | sed -n '/^Commands/,/^[A-Z]/p' | grep -oE '^  [a-z]+' | sort -u); do
+  grep -qE -- "^ *$cmd( |$)" <<<"$page" || bad "man page lacks the command $cmd, which --help names"
+done
+
 [ $failed -eq 0 ] && echo "installed tree under ${prefix}: ${#expected[@]} files, all checks passed"
 exit $failed
