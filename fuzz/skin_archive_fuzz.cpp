@@ -1,9 +1,13 @@
 // The skin archive: layouts, language files and images, read entry by
-// entry with the skin's password.
+// entry with the skin's password, and its index (xml/res.xml) as start-up
+// loads it.
 //
 // Besides the sanitizers' checks: an entry that reads is exactly as long as
 // the archive says it is, and one that does not read hands out nothing.
 #include <zip.h>
+
+#include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "ui/resource_manager.h"
 #include "ui/skin_archive.h"
 
 namespace {
@@ -79,5 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (read && e.sized && bytes.size() != e.size)
             kx::fuzz::Broken("an entry read to another length than the archive gives");
     }
+
+    // The index, and the layouts it names as the windows ask for them.
+    kx::ResourceManager resources;
+    if (!resources.LoadSkin(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), KX_SKIN_PASSWORD))
+        return 0;
+    QByteArray layout;
+    for (const char *name : {"XML_MAIN", "XML_MSG", "XML_CONTROLS", "xml\\test_menu.xml"})
+        (void)resources.ReadLayout(name, layout);
     return 0;
 }
