@@ -2,8 +2,8 @@
 // picks in the update window, or the one the program carries).
 //
 // Besides the sanitizers' checks: whatever the archive holds, only plain
-// files land, all of them directly in the package folder, and no temporary
-// file is left behind.
+// files land, all of them directly in the package folder and each under a
+// name an entry of the archive gives it: no temporary file is left behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,12 @@
 #include <fstream>
 #include <string>
 
+#include <zip.h>
+
+#include <set>
+
 #include "fuzz/fuzz_support.h"
+#include "update/entry_names.h"
 #include "update/package.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +24,23 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_scratch;   // holds archive.zip and the folder out/
+
+// The file names the archive's entries may be written under.
+std::set<std::string> EntryFileNames(const std::string &archive)
+{
+    std::set<std::string> names;
+    int code = 0;
+    zip_t *za = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+    if (!za)
+        return names;
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+            if (const auto bare = kx::FlattenEntryName(raw))
+                names.insert(kx::PackageFileName(*bare));
+    zip_discard(za);
+    return names;
+}
 
 } // namespace
 
@@ -52,12 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const kx::ExtractResult result = kx::ExtractArchive(archive, KX_FW_PASSWORD_DEFAULT, folder);
 
+    const std::set<std::string> named = EntryFileNames(archive);
     int files = 0;
     for (const fs::directory_entry &e : fs::directory_iterator(folder)) {
         if (!e.is_regular_file() || e.is_symlink())
             kx::fuzz::Broken("something other than a plain file was unpacked");
-        if (e.path().filename().string().rfind(".extract-", 0) == 0)
-            kx::fuzz::Broken("a temporary file was left in the package folder");
+        if (!named.count(e.path().filename().string()))
+            kx::fuzz::Broken("a file no entry names (a temporary one) was left in the package folder");
         ++files;
     }
     for (const fs::directory_entry &e : fs::directory_iterator(g_scratch))
