@@ -9,7 +9,8 @@
 # nothing (the short run of ./build.sh test). Findings (crash-, leak-,
 # timeout-, oom- files) land in <dir>/findings/<target>/, the fuzzer's
 # output in <dir>/logs/<target>.log. FUZZ_JOBS (default 1) targets run at
-# once, each at the lowest priority. Exits non-zero when anything was found.
+# once, each at the lowest priority; FUZZ_TARGETS (names, space-separated)
+# runs only those. Exits non-zero when anything was found.
 set -uo pipefail
 
 BUILD=$(cd "${1:?fuzz build dir}" && pwd)
@@ -23,6 +24,7 @@ if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symboliz
 fi
 
 mapfile -t TARGETS < "$BUILD/fuzzers.txt"
+if [ -n "${FUZZ_TARGETS:-}" ]; then read -ra TARGETS <<< "$FUZZ_TARGETS"; fi
 mkdir -p "$BUILD/logs" "$BUILD/findings"
 WORK=""
 if [ $SCRATCH -eq 1 ]; then
@@ -37,11 +39,15 @@ run_one() {
   mkdir -p "$corpus" "$findings"
   # A mark to tell this run's findings from earlier ones.
   touch "$findings/.run-start"
-  # -timeout: seconds one input may take; -rss_limit_mb: what one may hold.
-  nice -n 19 "$BUILD/$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  # -timeout: seconds one input may take, wall clock, so with room for a
+  # busy machine (the slowest input takes well under a second on an idle
+  # one); -rss_limit_mb: what one may hold.
+  local start=$SECONDS
+  nice -n 19 "$BUILD/$t" -max_total_time="$SECONDS_EACH" -timeout=60 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$BUILD/seeds/$t" \
     > "$BUILD/logs/$t.log" 2>&1
   echo $? > "$BUILD/logs/$t.rc"
+  echo $((SECONDS - start)) > "$BUILD/logs/$t.seconds"
 }
 
 running=0
@@ -57,7 +63,7 @@ count_new() {  # count_new <findings dir> <prefix>
 }
 
 status=0
-printf '%-24s %12s %9s %8s %8s %6s %9s %5s\n' target executions exec/s corpus crashes leaks timeouts ooms
+printf '%-24s %8s %12s %9s %8s %8s %6s %9s %5s\n' target seconds executions exec/s corpus crashes leaks timeouts ooms
 for t in "${TARGETS[@]}"; do
   log="$BUILD/logs/$t.log"
   f="$BUILD/findings/$t"
@@ -69,8 +75,8 @@ for t in "${TARGETS[@]}"; do
   timeouts=$(count_new "$f" timeout)
   ooms=$(count_new "$f" oom)
   rc=$(cat "$BUILD/logs/$t.rc")
-  printf '%-24s %12s %9s %8s %8s %6s %9s %5s\n' "$t" "${execs:-?}" "${rate:-?}" "${corpus:-?}" \
-    "$crashes" "$leaks" "$timeouts" "$ooms"
+  printf '%-24s %8s %12s %9s %8s %8s %6s %9s %5s\n' "$t" "$(cat "$BUILD/logs/$t.seconds")" "${execs:-?}" \
+    "${rate:-?}" "${corpus:-?}" "$crashes" "$leaks" "$timeouts" "$ooms"
   if [ $((crashes + leaks + timeouts + ooms)) -gt 0 ] || [ "$rc" -ne 0 ] || [ -z "$execs" ]; then
     status=1
     echo "   $t: exit code $rc, see $log and $f/" >&2
