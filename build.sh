@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Single entry point: ./build.sh test | run [args] | bench | package | cleanroom
+# Single entry point: ./build.sh test | run [args] | bench | package | fuzz [seconds] | cleanroom
 # Installs whatever Debian packages are missing, configures and builds into build/.
 # The lists below are complete for a bare Debian 12 installing with
 # --no-install-recommends (checked by ./build.sh cleanroom).
@@ -25,9 +25,12 @@ PACKAGES=(
   dpkg-dev file desktop-file-utils appstream shared-mime-info groff-base
 )
 BENCH_PACKAGES=(python3 python3-numpy python3-scipy)
+# The fuzz tree (fuzz/): clang, its libFuzzer and sanitizer runtimes (only
+# recommended by clang, hence listed), and llvm-symbolizer for readable traces.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
 
 usage() {
-  echo "usage: ./build.sh test | run [panel arguments] | bench | package | cleanroom" >&2
+  echo "usage: ./build.sh test | run [panel arguments] | bench | package | fuzz [seconds per target] | cleanroom" >&2
   exit 2
 }
 
@@ -58,6 +61,16 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
   fi
   cmake --build "$dir" -j "$JOBS"
+}
+
+# The libFuzzer targets, in a clang tree of their own (fuzz/CMakeLists.txt).
+FUZZ_DIR="$ROOT/build-fuzz"
+build_fuzzers() {
+  install_packages "${FUZZ_PACKAGES[@]}"
+  if [ ! -f "$FUZZ_DIR/build.ninja" ]; then
+    cmake -S "$ROOT/fuzz" -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14
+  fi
+  cmake --build "$FUZZ_DIR" -j "$JOBS"
 }
 
 cmd=${1:-}
@@ -92,6 +105,10 @@ case "$cmd" in
     configure_and_build "$ROOT/build-asan" -DKX_SANITIZE=address -DKX_BUILD_BENCH=OFF
     (cd "$ROOT/build-asan" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="detect_leaks=1" \
        UBSAN_OPTIONS="print_stacktrace=1" ctest --output-on-failure -j "$JOBS") || status=1
+    # Every parser once more under libFuzzer, a few seconds each, from the seeds alone.
+    echo "== libFuzzer pass (3 s per target)"
+    build_fuzzers
+    "$ROOT/fuzz/run.sh" "$FUZZ_DIR" 3 --scratch || status=1
     if [ $status -ne 0 ]; then echo "== tests FAILED"; else echo "== all tests passed"; fi
     exit $status
     ;;
@@ -125,6 +142,13 @@ case "$cmd" in
     install_packages "${PACKAGES[@]}"
     configure_and_build "$ROOT/build-package" -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DKX_BUILD_BENCH=OFF
     (cd "$ROOT/build-package" && cpack -G DEB)
+    ;;
+  fuzz)
+    # Each target in turn for [seconds] (default 60), growing its corpus in
+    # build-fuzz/corpus/; FUZZ_JOBS=2 runs two at once.
+    install_packages "${PACKAGES[@]}"
+    build_fuzzers
+    exec "$ROOT/fuzz/run.sh" "$FUZZ_DIR" "${1:-60}"
     ;;
   *)
     usage

@@ -105,10 +105,11 @@ void EqualizerManager::SetChVolumeEdit(int channel)
         return;
     const QString text = Text(GainEdit(channel));
     const double db = IsOffText(text) ? static_cast<double>(kMinOutputGain) : TypedNumber(text.toStdString());
-    KX_LOG("on ch volume edit change to %d dB\n", static_cast<int>(db));
+    // Bounded before anything converts it: typed text may read as 1e300 or NaN.
+    const double tenths = std::isfinite(db) ? std::clamp(db * 10.0, -1e6, 1e6) : 0.0;
+    KX_LOG("on ch volume edit change to %d dB\n", static_cast<int>(tenths / 10.0));
     if (channel != live_.currOutChannel)
         SetCurChannelChange(channel);
-    const double tenths = std::isfinite(db) ? std::clamp(db * 10.0, -1e6, 1e6) : 0.0;
     SetChannelGain(channel, static_cast<int>(std::lround(tenths)), true, false);
 }
 

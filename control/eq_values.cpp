@@ -39,12 +39,15 @@ int StepFrequencyLog(int hz, bool up)
     // A frequency the amplifier could not hold has no logarithm; step from 1 Hz.
     const double f = std::max(hz, 1);
     const int i = static_cast<int>(std::trunc((std::log10(f) - kLogLow) * kSteps / kLogSpan));
+    // Clamped at both ends: a frequency outside the range (from a file or a
+    // reply) steps onto the grid's end rather than further out.
     auto at = [](int step) {
+        step = std::clamp(step, 0, kSteps);
         return static_cast<int>(std::lround(std::pow(10.0, kLogLow + kLogSpan * step / kSteps)));
     };
-    int next = at(up ? std::min(i + 1, kSteps) : std::max(i - 1, 0));
+    int next = at(up ? i + 1 : i - 1);
     if (next == hz)
-        next = at(up ? std::min(i + 2, kSteps) : std::max(i - 2, 0));
+        next = at(up ? i + 2 : i - 2);
     return next;
 }
 

@@ -39,13 +39,21 @@ bool ReadZipEntry(zip_t *za, uint64_t index, const char *password, uint64_t limi
     // The declared size bounds the read as much as the limit does; an entry
     // without one is bounded by the limit alone.
     uint64_t allowed = limit;
-    if (st.valid & ZIP_STAT_SIZE) {
+    const bool sized = (st.valid & ZIP_STAT_SIZE) != 0;
+    if (sized) {
         if (st.size > limit) {
             SetError(error, "entry of " + std::to_string(st.size) + " bytes is larger than the " +
                                 std::to_string(limit) + " bytes allowed");
             return false;
         }
         allowed = st.size;
+    }
+    // libzip 1.7 leaks when asked to open an entry whose cipher it has no
+    // code for (the strong-encryption flag): such an entry is refused here.
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
+        !zip_encryption_method_supported(st.encryption_method, 0)) {
+        SetError(error, CodeText(ZIP_ER_ENCRNOTSUPP));
+        return false;
     }
     zip_file_t *f = zip_fopen_index_encrypted(za, index, 0, password);
     if (!f) {
@@ -75,6 +83,13 @@ bool ReadZipEntry(zip_t *za, uint64_t index, const char *password, uint64_t limi
             ok = false;
             break;
         }
+    }
+    // libzip lets an entry end short of its declared size as long as its
+    // CRC matches what did come: its headers are damaged, so is the archive.
+    if (ok && sized && total != allowed) {
+        SetError(error, "entry ends after " + std::to_string(total) + " of its " + std::to_string(allowed) +
+                            " bytes");
+        ok = false;
     }
     const int closeResult = zip_fclose(f);
     if (ok && closeResult != 0) {

@@ -5,7 +5,8 @@
 // reading to the end (inflate, CRC) tells, so an entry is read until
 // zip_fread returns 0 and zip_fclose is checked. An entry may claim a small
 // size and inflate into a huge one: reading stops with an error as soon as
-// more bytes come than the archive declares or than the limit allows.
+// more bytes come than the archive declares or than the limit allows. One
+// that ends short of its declared size is refused too.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

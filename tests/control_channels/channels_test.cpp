@@ -201,6 +201,17 @@ TEST_F(Channels, GainEditUnmutesAndBridgedPairMirrorsMuteAndPhase)
     EXPECT_EQ(Received(3), (std::vector<std::string>{Trim(2, 3.0f), MuteCh(2, 0), Trim(3, 3.0f)}));
 }
 
+TEST_F(Channels, AGainTypedFarOutOfRangeEndsAtTheSliderEnds)
+{
+    // Numbers no int holds once read, and no number at all.
+    const struct { const char *text; float gain; } cases[] = {{"1e300", 0.0f}, {"-1e300", -60.0f}, {"nan", 0.0f}};
+    for (const auto &c : cases) {
+        p.Type("edit_ch_volume_1", "-10");
+        p.Type("edit_ch_volume_1", c.text);
+        EXPECT_FLOAT_EQ(Ch(1).gain, c.gain) << c.text;
+    }
+}
+
 TEST_F(Channels, AccEditClampsToItsSliderAndShowsOffAtTheMinimum)
 {
     p.Type("edit_acc", "45");

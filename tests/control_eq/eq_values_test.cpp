@@ -22,6 +22,9 @@ TEST(EqValues, LogarithmicStep)
     const struct { int hz; bool up; int next; } cases[] = {
         {1000, true, 1026}, {1000, false, 957}, {20, true, 21}, {19999, true, 20000},
         {20000, false, 19321}, {21, false, 20},
+        // A frequency the amplifier cannot hold (read from a file or a reply)
+        // steps into the range, not further out of it.
+        {0, true, 20}, {5, true, 20}, {65535, false, 20000}, {30000, true, 20000},
     };
     for (const auto &c : cases)
         EXPECT_EQ(StepFrequencyLog(c.hz, c.up), c.next) << c.hz << (c.up ? " up" : " down");

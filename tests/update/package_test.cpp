@@ -247,6 +247,41 @@ TEST(ZipEntry, ReadsWholeEntriesWithinTheirLimits)
     }
 }
 
+TEST(ZipEntry, AnEntryShorterThanItDeclaresIsRefused)
+{
+    // A skin archive from the fuzzer: xml/controls.ui inflates to its real
+    // bytes, CRC and all, while every header declares 721148 of them.
+    const std::string zip = test::ReadFile(KX_UPDATE_FIXTURES "/fuzz/skin-entry-declares-more.zip");
+    zip_t *za = OpenZip(zip);
+    ASSERT_NE(za, nullptr);
+    const auto read = [&](const char *name, std::string *error) {
+        const zip_int64_t index = zip_name_locate(za, name, 0);
+        EXPECT_GE(index, 0) << name;
+        return ReadZipEntry(za, zip_uint64_t(index), KX_SKIN_PASSWORD, kMaxZipEntryBytes,
+                            [](const char *, size_t) { return true; }, error);
+    };
+    std::string error;
+    EXPECT_TRUE(read("xml/res.xml", &error)) << error;
+    EXPECT_FALSE(read("xml/controls.ui", &error));
+    EXPECT_NE(error.find("721148"), std::string::npos) << error;
+    zip_discard(za);
+}
+
+TEST(ZipEntry, AnEntryOfAnUnknownCipherIsRefusedUnopened)
+{
+    // A skin archive from the fuzzer: xml/res.xml claims the strong
+    // encryption no libzip reads; opening it anyway leaks inside libzip
+    // (the AddressSanitizer pass of the suite tells).
+    const std::string zip = test::ReadFile(KX_UPDATE_FIXTURES "/fuzz/skin-strong-encryption-flag.zip");
+    zip_t *za = OpenZip(zip);
+    ASSERT_NE(za, nullptr);
+    std::string error;
+    EXPECT_FALSE(ReadZipEntry(za, 0, KX_SKIN_PASSWORD, kMaxZipEntryBytes, [](const char *, size_t) { return true; },
+                              &error));
+    EXPECT_EQ(error, "Encryption method not supported");
+    zip_discard(za);
+}
+
 TEST(ZipEntry, AWrongPasswordThatPassesTheHeaderCheckStillFails)
 {
     // One wrong password in about 256 passes the one-byte check; reading to
