@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "cli/cli_main.h"
 #include "platform/log/diag_log.h"
+#include "platform/product/product.h"
 #include "platform/qt/close_signals.h"
 #include "platform/qt/settings.h"
 #include "ui/embedded_skin.h"
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
     StartLogIfMarked(QDir::currentPath().toStdString());
 
     QApplication app(argc, argv);
+    // Wayland matches the window to its desktop entry and icon by this id.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kx::kAppId));
     // QApplication switched to the user's locale; texts, logs and files use a decimal point.
     std::setlocale(LC_NUMERIC, "C");
 
