@@ -15,6 +15,24 @@ measure::FitOptions OptionsOf(const measure::OutputSession &s)
     return o;
 }
 
+// A measurement and a target are read alike; only the fields they land in differ.
+template <typename Response>
+std::string ImportResponse(AutoEqSession &session, int output, const std::string &path,
+                           std::string measure::OutputSession::*pathField,
+                           Response measure::OutputSession::*responseField)
+{
+    measure::OutputSession *s = session.Output(output);
+    if (!s)
+        return "no such output";
+    measure::ParseOutcome read = measure::LoadResponseFile(path);
+    if (!read.Ok())
+        return read.error;
+    s->*pathField = path;
+    s->*responseField = std::move(read.response);
+    session.Changed(output);
+    return {};
+}
+
 } // namespace
 
 void AutoEqSession::Replace(measure::MeasureSession session)
@@ -40,30 +58,13 @@ void AutoEqSession::Changed(int output)
 
 std::string AutoEqSession::ImportMeasurement(int output, const std::string &path)
 {
-    if (!IsValidOutput(output))
-        return "no such output";
-    measure::ParseOutcome read = measure::LoadResponseFile(path);
-    if (!read.Ok())
-        return read.error;
-    measure::OutputSession &s = session_[size_t(output)];
-    s.measurementPath = path;
-    s.measurement = std::move(read.response);
-    Changed(output);
-    return {};
+    return ImportResponse(*this, output, path, &measure::OutputSession::measurementPath,
+                          &measure::OutputSession::measurement);
 }
 
 std::string AutoEqSession::ImportTarget(int output, const std::string &path)
 {
-    if (!IsValidOutput(output))
-        return "no such output";
-    measure::ParseOutcome read = measure::LoadResponseFile(path);
-    if (!read.Ok())
-        return read.error;
-    measure::OutputSession &s = session_[size_t(output)];
-    s.targetPath = path;
-    s.target = std::move(read.response);
-    Changed(output);
-    return {};
+    return ImportResponse(*this, output, path, &measure::OutputSession::targetPath, &measure::OutputSession::target);
 }
 
 void AutoEqSession::FlatTarget(int output)

@@ -90,6 +90,22 @@ TEST_F(AutoEqSessionTest, ThePredictionFollowsTheModelAndTheFitLandsOnIt)
     EXPECT_FALSE(session.HasPreview(2));
 }
 
+TEST_F(AutoEqSessionTest, AMeasurementAndATargetLandInTheirOwnPlaces)
+{
+    ASSERT_EQ(session.ImportMeasurement(2, Path("woofer.txt")), "");
+    const size_t measured = session.Output(2)->measurement.Size();
+    std::ofstream(Path("house.txt")) << "20 6\n200 0\n20000 -4\n";
+    ASSERT_EQ(session.ImportTarget(2, Path("house.txt")), "");
+
+    const measure::OutputSession &s = *session.Output(2);
+    EXPECT_EQ(s.measurementPath, Path("woofer.txt"));
+    EXPECT_EQ(s.measurement.Size(), measured);
+    EXPECT_EQ(s.targetPath, Path("house.txt"));
+    EXPECT_EQ(s.target.Size(), 3u);
+    EXPECT_FALSE(session.Output(3)->HasMeasurement());
+    EXPECT_EQ(session.ImportTarget(8, Path("house.txt")), "no such output");
+}
+
 TEST_F(AutoEqSessionTest, AFileThatCannotBeReadLeavesTheSessionAsItWas)
 {
     ASSERT_EQ(session.ImportMeasurement(2, Path("woofer.txt")), "");
