@@ -236,6 +236,10 @@ bool DeviceLink::Open()
         KX_LOG("hid_set_nonblocking failed: %s\n", device->ErrorText().c_str());
 
     device_ = std::move(device);
+    // Bytes of the last connection, a frame cut by an unplug among them,
+    // would otherwise take the first reply of this one for their rest.
+    ring_.Clear();
+    parser_.Reset();
     lastOpenError_.store(HidOpenError::None);
     // When a close was asked meanwhile the link stays Closing: that closer,
     // waiting for the lock, closes this handle next.

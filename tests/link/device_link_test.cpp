@@ -419,6 +419,27 @@ TEST_F(DeviceLinkTest, UnplugDuringAnExchangeFailsItAndReopeningRecovers)
     EXPECT_EQ(sink.Frames().back()[0], CMD_MCU);
 }
 
+TEST_F(DeviceLinkTest, AFrameCutByAnUnplugDoesNotSwallowTheFirstReplyOfTheNextConnection)
+{
+    MakeLink();
+    ASSERT_TRUE(link->Open());
+    // The reply comes in two reports and the amplifier vanishes after the first.
+    Fault([](sim::SimFaults &f) {
+        f.splitReplies = 1;
+        f.unplugAfterReads = 1;
+    });
+    (void)QueryVolume();
+    ASSERT_FALSE(amp->Plugged());
+    link->CloseHIDDevice(false);
+    amp->SetFaults(faults);
+    amp->Plug();
+
+    ASSERT_TRUE(link->Open());
+    EXPECT_TRUE(SetMute(1, true));
+    ASSERT_EQ(sink.Frames().size(), 1u);
+    EXPECT_EQ(sink.Frames()[0], (Bytes{CMD_DSP, kMute, OP_ACK, ACK_READY, 0x01}));
+}
+
 TEST_F(DeviceLinkTest, AShortWriteFailsTheExchangeWithoutWaitingForAReply)
 {
     MakeLink(1);   // a reply wait would last the full 10000 ms
