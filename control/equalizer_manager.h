@@ -23,6 +23,9 @@
 #include "profiles/scene_names.h"
 #include "ui/paint_manager.h"
 
+#include <QStringList>
+#include <QTimer>
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -297,6 +300,12 @@ public:
     void SetWholeSettleMs(int ms) { wholeSettleMs_ = ms; }
     // === scenes and profiles: end ===
 
+    // === edits that did not reach the amplifier: begin (control/unsent_edits.cpp) ===
+    // WM_EDIT_NOT_SENT: the setting is named to the user, in one box with
+    // any others that failed at the same moment; frees the record.
+    void EditNotSent(PostedMessage &msg);
+    // === edits that did not reach the amplifier: end ===
+
 private:
     CPaintManagerUI *pm_ = nullptr;
     WindowHandle mainWnd_ = kNoWindow;
@@ -422,6 +431,11 @@ private:
     GuiCalls guiCalls_;                // outlives the worker: its calls are never cut off half way
     SceneWorker sceneWorker_{*link_};  // after the link: it ends before the link goes
     // === scenes and profiles state: end ===
+
+    // === edits that did not reach the amplifier state: begin ===
+    QStringList unsent_;                  // names waiting for their box
+    std::unique_ptr<QTimer> unsentTimer_;
+    // === edits that did not reach the amplifier state: end ===
 };
 
 } // namespace kx
