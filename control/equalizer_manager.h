@@ -28,6 +28,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -434,6 +435,7 @@ private:
 
     // === edits that did not reach the amplifier state: begin ===
     QStringList unsent_;                  // names waiting for their box
+    std::chrono::steady_clock::time_point unsentSince_;   // when the first of them came
     std::unique_ptr<QTimer> unsentTimer_;
     // === edits that did not reach the amplifier state: end ===
 };

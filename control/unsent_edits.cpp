@@ -1,6 +1,7 @@
 // Edits the link could not bring to the amplifier (WM_EDIT_NOT_SENT): the
-// user is told which settings they were. An unplug fails every queued edit
-// at once, so the names arriving within a moment go into one box.
+// user is told which settings they were. One action often sends several
+// commands, and an unplug fails every queued edit at once, so the names go
+// into one box once the queue has nothing more on its way (or after a while).
 #include "control/equalizer_manager.h"
 
 #include "control/setting_names.h"
@@ -13,6 +14,7 @@ namespace kx {
 namespace {
 
 constexpr int kGatherMs = 100;
+constexpr std::chrono::seconds kGatherAtMost{30};
 
 } // namespace
 
@@ -28,10 +30,16 @@ void EqualizerManager::EditNotSent(PostedMessage &msg)
     KX_LOG("not sent to the amplifier: %s\n", qUtf8Printable(name));
     if (!unsent_.contains(name))
         unsent_ << name;
+    if (unsent_.size() == 1)
+        unsentSince_ = std::chrono::steady_clock::now();
     if (!unsentTimer_) {
         unsentTimer_ = std::make_unique<QTimer>();
         unsentTimer_->setSingleShot(true);
         QObject::connect(unsentTimer_.get(), &QTimer::timeout, [this] {
+            if (link_->EditsPending() && std::chrono::steady_clock::now() - unsentSince_ < kGatherAtMost) {
+                unsentTimer_->start(kGatherMs);   // more may follow: one box for them all
+                return;
+            }
             const QString text = Tr(QStringLiteral("${edit_not_sent_tips}")) + QLatin1Char('\n') + unsent_.join('\n');
             unsent_.clear();
             ShowTips(text);

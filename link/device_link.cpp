@@ -446,7 +446,9 @@ void DeviceLink::WorkerLoop()
         if (!record)
             continue;
         LogCommand("get mcmd", *record);
+        delivering_.store(true);
         Deliver(std::move(*record));
+        delivering_.store(false);
     }
     for (CommandRecord &record : queue_.TakeAll())
         LogCommand("get mcmd", record);   // discarded unsent; the record frees its payload

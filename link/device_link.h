@@ -99,6 +99,8 @@ public:
     void DisableQueue() { queueEnabled_.store(false); }
     bool QueueEnabled() const { return queueEnabled_.load(); }
     size_t QueuedCount() const { return queue_.Size(); }
+    // Queued edits still waiting or on their way (the worker is busy with one).
+    bool EditsPending() const { return delivering_.load() || queue_.Size() > 0; }
 
     DeviceState &State() { return state_; }
     const DeviceState &State() const { return state_; }
@@ -252,6 +254,7 @@ private:
     std::atomic<LinkState> lifecycle_{LinkState::Closed};
     std::atomic<bool> queueEnabled_{false};
     std::atomic<bool> workerRunning_{true};   // false once the link is being destroyed
+    std::atomic<bool> delivering_{false};     // the worker is busy with a queued edit
     std::atomic<HidOpenError> lastOpenError_{HidOpenError::None};
     std::atomic<int> lastReadLength_{0};
 

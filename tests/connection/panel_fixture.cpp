@@ -240,6 +240,8 @@ Panel::Panel(sim::FullResponderConfig config, int replyTimeoutMs)
 
 Panel::~Panel()
 {
+    amp->SetPlugListener({});
+    notices.reset();  // notices still queued are dropped with it
     wnd.reset();
     eq.reset();
 }
@@ -263,6 +265,15 @@ bool Panel::Connect()
     Click("btnConnect");
     return Pump([&] {
         return !eq->ReadThreadRunning() && wnd->Count(WM_READ_DONE) + wnd->Count(WM_CONNECT_FAIL) > before;
+    });
+}
+
+void Panel::FollowPlugNotices()
+{
+    notices = std::make_unique<QObject>();
+    amp->SetPlugListener([this, to = notices.get()](bool plugged) {
+        QMetaObject::invokeMethod(
+            to, [this, plugged] { plugged ? eq->DevicePlugin() : eq->DevicePlugOut(); }, Qt::QueuedConnection);
     });
 }
 

@@ -44,22 +44,54 @@ struct SceneView final : SceneDialogView {
     std::vector<QString> told;
 };
 
-// The panel as the program wires it: the amplifier's plug notices reach
-// the controller on the GUI thread, an arrival connects by itself.
+// An amplifier whose settings differ from what a fresh panel holds almost
+// everywhere, so a value the panel failed to read shows as a difference.
+sim::AmplifierState Varied()
+{
+    sim::AmplifierState st = sim::AmplifierState::Defaults();
+    st.device.sourceCode = 0x53;
+    st.device.volume = -12;
+    st.device.ampMute = 1;
+    st.device.remOut2 = 0;
+    st.device.spkOhm = 0;
+    st.device.acc = 4;
+    sim::SceneSettings &live = st.scenes[0];
+    for (size_t c = 0; c < sim::kOutputs; ++c) {
+        sim::SimOutput &o = live.outputs[c];
+        o.trim100 = uint16_t(50 + 150 * c);
+        o.delayUs = uint32_t(1000 * c + 250);
+        o.mute = c % 3 == 0;
+        o.phase = c % 2;
+        o.eqBypass = c % 2;
+        o.hp = {uint8_t(1 + c % 3), uint16_t(30 + 10 * c), uint8_t(c % 5)};
+        o.lp = {uint8_t(1 + (c + 1) % 3), uint16_t(15000 - 500 * c), uint8_t(1 + c % 4)};
+        for (size_t b = 0; b < sim::kBands; ++b) {
+            o.bands[b].gain10 = uint16_t(180 + 5 * (int(b + c) % 13 - 6));
+            o.bands[b].q100 = uint16_t(100 + 10 * ((b + c) % 40));
+            o.bands[b].freq = uint16_t(25 + 600 * b + c);
+        }
+    }
+    for (size_t s = 0; s < sim::kSources; ++s)
+        for (size_t c = 0; c < sim::kOutputs; ++c) {
+            live.routing[s][c] = uint16_t((c + s) % 4);
+            for (size_t row = 0; row < sim::kInputRows; ++row)
+                live.mixLevel[s][row][c] = uint8_t(20 + 5 * c + row);
+            live.crossMix[s][c].viceGain = uint8_t(30 + (s + c) % 5);
+        }
+    return st;
+}
+
+// The panel as the program wires it, against the varied amplifier.
 class Rig {
 public:
     explicit Rig(sim::FullResponderConfig config = {}) : panel(config, kReplyMs)
     {
+        panel.responder->Replace(Varied());
         panel.eq->SetWholeSettleMs(0);
         panel.eq->SetProfileDialogs(profiles::ProfileFileDialogs(
             [] { return 0; }, [this](const profiles::FileDialogRequest &) { return profile; }));
-        panel.amp->SetPlugListener([this](bool plugged) {
-            QMetaObject::invokeMethod(
-                &notices, [this, plugged] { plugged ? panel.eq->DevicePlugin() : panel.eq->DevicePlugOut(); },
-                Qt::QueuedConnection);
-        });
+        panel.FollowPlugNotices();
     }
-    ~Rig() { panel.amp->SetPlugListener({}); }
 
     void Faults(void (*set)(sim::SimFaults &))
     {
@@ -111,7 +143,6 @@ public:
     }
 
     Panel panel;
-    QObject notices;
     SceneView sceneView;
     QString profile;
     QTemporaryDir dir;
@@ -259,7 +290,7 @@ std::vector<Case> Cases()
              r.panel.Type("edit_main_volume", "-30");
              ASSERT_TRUE(test::WaitFor([&] { return !r.panel.wnd->tips.empty(); }, "the message"));
          },
-         {kNotSent + "Main volume"}, true},
+         {kNotSent + "Main volume\nMain mute"}, true},
         {"refused_handshake", Refusing(), ConnectingFails(),
          {QStringLiteral("The amplifier is in firmware update mode.\nPlease update its firmware.")}},
         {"wrong_model", Model(91), ConnectingFails(),
@@ -294,7 +325,7 @@ TEST_P(FaultMatrix, ClearMessageUsablePanelNothingLost)
         EXPECT_TRUE(diff.empty()) << "under the fault: " << test::Listed(diff);
     }
 
-    // The amplifier as it should be, and the panel connected to it again.
+    // The amplifier as it should be, and the panel connected to it anew.
     rig.panel.wnd->tips.clear();
     sim::SimFaults clean;
     clean.readLatencyMs = clean.writeLatencyMs = 0;
@@ -303,7 +334,7 @@ TEST_P(FaultMatrix, ClearMessageUsablePanelNothingLost)
     rig.panel.responder->SetModel(92);
     if (!rig.panel.amp->Plugged()) {
         rig.panel.amp->Plug();   // it connects by itself
-    } else if (!rig.panel.eq->Connected()) {
+    } else {
         if (rig.panel.eq->Link().IsOpen())
             rig.panel.Click("btnConnect");   // the button toggles: closed first
         ASSERT_TRUE(rig.panel.Connect());
