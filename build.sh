@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Single entry point: ./build.sh test | run [args] | bench | cleanroom
+# Single entry point: ./build.sh test | run [args] | bench | soak [minutes] | cleanroom
 # Installs whatever Debian packages are missing, configures and builds into build/.
 # The lists below are complete for a bare Debian 12 installing with
 # --no-install-recommends (checked by ./build.sh cleanroom).
@@ -23,7 +23,7 @@ PACKAGES=(
 BENCH_PACKAGES=(python3 python3-numpy python3-scipy)
 
 usage() {
-  echo "usage: ./build.sh test | run [panel arguments] | bench | cleanroom" >&2
+  echo "usage: ./build.sh test | run [panel arguments] | bench | soak [minutes] | cleanroom" >&2
   exit 2
 }
 
@@ -114,6 +114,14 @@ case "$cmd" in
       echo "== $(basename "$s")"
       python3 "$s" "$BUILD_DIR"
     done
+    ;;
+  soak)
+    # Random edits against the simulated amplifier with faults switched on,
+    # for [minutes] (30); not part of "test". Fails on a setting lost unsaid.
+    install_packages "${PACKAGES[@]}"
+    [ -f "$BUILD_DIR/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$BUILD_DIR" --target kx_soak -j "$JOBS"
+    cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen KX_SOAK_MINUTES="${1:-30}" exec ./tests/soak/kx_soak
     ;;
   *)
     usage
