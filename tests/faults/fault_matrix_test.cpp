@@ -6,6 +6,7 @@
 // the panel connects again and takes edits, and its live set agrees with
 // the amplifier field by field.
 #include "tests/connection/panel_fixture.h"
+#include "tests/faults/varied_amplifier.h"
 #include "tests/support/live_set_agreement.h"
 #include "tests/support/wait.h"
 
@@ -44,49 +45,12 @@ struct SceneView final : SceneDialogView {
     std::vector<QString> told;
 };
 
-// An amplifier whose settings differ from what a fresh panel holds almost
-// everywhere, so a value the panel failed to read shows as a difference.
-sim::AmplifierState Varied()
-{
-    sim::AmplifierState st = sim::AmplifierState::Defaults();
-    st.device.sourceCode = 0x53;
-    st.device.volume = -12;
-    st.device.ampMute = 1;
-    st.device.remOut2 = 0;
-    st.device.spkOhm = 0;
-    st.device.acc = 4;
-    sim::SceneSettings &live = st.scenes[0];
-    for (size_t c = 0; c < sim::kOutputs; ++c) {
-        sim::SimOutput &o = live.outputs[c];
-        o.trim100 = uint16_t(50 + 150 * c);
-        o.delayUs = uint32_t(1000 * c + 250);
-        o.mute = c % 3 == 0;
-        o.phase = c % 2;
-        o.eqBypass = c % 2;
-        o.hp = {uint8_t(1 + c % 3), uint16_t(30 + 10 * c), uint8_t(c % 5)};
-        o.lp = {uint8_t(1 + (c + 1) % 3), uint16_t(15000 - 500 * c), uint8_t(1 + c % 4)};
-        for (size_t b = 0; b < sim::kBands; ++b) {
-            o.bands[b].gain10 = uint16_t(180 + 5 * (int(b + c) % 13 - 6));
-            o.bands[b].q100 = uint16_t(100 + 10 * ((b + c) % 40));
-            o.bands[b].freq = uint16_t(25 + 600 * b + c);
-        }
-    }
-    for (size_t s = 0; s < sim::kSources; ++s)
-        for (size_t c = 0; c < sim::kOutputs; ++c) {
-            live.routing[s][c] = uint16_t((c + s) % 4);
-            for (size_t row = 0; row < sim::kInputRows; ++row)
-                live.mixLevel[s][row][c] = uint8_t(20 + 5 * c + row);
-            live.crossMix[s][c].viceGain = uint8_t(30 + (s + c) % 5);
-        }
-    return st;
-}
-
 // The panel as the program wires it, against the varied amplifier.
 class Rig {
 public:
     explicit Rig(sim::FullResponderConfig config = {}) : panel(config, kReplyMs)
     {
-        panel.responder->Replace(Varied());
+        panel.responder->Replace(test::VariedAmplifier());
         panel.eq->SetWholeSettleMs(0);
         panel.eq->SetProfileDialogs(profiles::ProfileFileDialogs(
             [] { return 0; }, [this](const profiles::FileDialogRequest &) { return profile; }));
@@ -150,10 +114,11 @@ public:
 
 struct Case {
     const char *name;
-    sim::FullResponderConfig config;
     std::function<void(Rig &)> fault;   // makes it happen, and waits for its end
     std::vector<QString> messages;      // the boxes it shows, in any order
     bool agreesUnderFault = false;      // no reconnection needed: the panel agrees as the fault ends
+    uint8_t model = 92;                 // the amplifier's, from the start
+    bool refuseHandshake = false;
 };
 
 // The panel read the amplifier and took edits while the replies were bad.
@@ -214,46 +179,29 @@ const QString kIncomplete = QStringLiteral(
 const QString kNotSent =
     QStringLiteral("These changes did not reach the amplifier.\nCheck the connection and set them again:\n");
 
-sim::FullResponderConfig Model(uint8_t model)
-{
-    sim::FullResponderConfig c;
-    c.model = model;
-    return c;
-}
-sim::FullResponderConfig Refusing()
-{
-    sim::FullResponderConfig c;
-    c.refuseHandshake = true;
-    return c;
-}
-
 std::vector<Case> Cases()
 {
     return {
-        {"dropped_replies", {}, EditingThrough([](sim::SimFaults &f) {
+        {"dropped_replies", EditingThrough([](sim::SimFaults &f) {
              f.faultEvery = 7;
              f.dropReplies = kAlways;
          }), {}, true},
-        {"corrupted_replies", {}, EditingThrough([](sim::SimFaults &f) {
+        {"corrupted_replies", EditingThrough([](sim::SimFaults &f) {
              f.faultEvery = 7;
              f.corruptChecksums = kAlways;
          }), {}, true},
-        {"split_replies", {}, EditingThrough([](sim::SimFaults &f) { f.splitReplies = kAlways; }), {}, true},
-        {"noisy_replies", {}, EditingThrough([](sim::SimFaults &f) {
+        {"split_replies", EditingThrough([](sim::SimFaults &f) { f.splitReplies = kAlways; }), {}, true},
+        {"noisy_replies", EditingThrough([](sim::SimFaults &f) {
              f.faultEvery = 2;
              f.noiseBytes = 60;   // the frame spills over into a second report
          }), {}, true},
-        {"unplug_in_the_initial_read",
-         {},
-         [](Rig &r) {
+        {"unplug_in_the_initial_read", [](Rig &r) {
              r.Faults([](sim::SimFaults &f) { f.unplugAfterWrites = 40; });
              r.panel.Click("btnConnect");
              ASSERT_TRUE(test::WaitFor([&] { return r.Gone() && !r.panel.wnd->tips.empty(); }, "the unplug", 30s));
          },
          {kPlugOut}},
-        {"unplug_cutting_a_reply_in_the_initial_read",
-         {},
-         [](Rig &r) {
+        {"unplug_cutting_a_reply_in_the_initial_read", [](Rig &r) {
              r.Faults([](sim::SimFaults &f) {
                  f.splitReplies = kAlways;
                  f.unplugAfterReads = 61;   // the first half of a reply
@@ -262,16 +210,14 @@ std::vector<Case> Cases()
              ASSERT_TRUE(test::WaitFor([&] { return r.Gone() && !r.panel.wnd->tips.empty(); }, "the unplug", 30s));
          },
          {kPlugOut}},
-        {"unplug_in_a_scene_store", {}, UnplugDuring(1, [](Rig &r) {
+        {"unplug_in_a_scene_store", UnplugDuring(1, [](Rig &r) {
              EXPECT_TRUE(r.panel.eq->StoreScene(4, r.sceneView));
          }), {kPlugOut, kIncomplete}},
-        {"unplug_in_a_whole_configuration", {}, UnplugDuring(300, [](Rig &r) {
+        {"unplug_in_a_whole_configuration", UnplugDuring(300, [](Rig &r) {
              WriteWholeConfiguration(r);
              r.panel.eq->LoadWholeConfigFromFile();
          }), {kPlugOut, kIncomplete}},
-        {"unplug_with_edits_queued",
-         {},
-         [](Rig &r) {
+        {"unplug_with_edits_queued", [](Rig &r) {
              ASSERT_TRUE(r.panel.Connect());
              r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 300; });   // the edits wait in the queue
              r.panel.Type("edit_main_volume", "-30");
@@ -282,24 +228,21 @@ std::vector<Case> Cases()
          },
          // A typed volume also ends the main mute, a typed gain the output's mute.
          {kPlugOut, kNotSent + "Main volume\nMain mute\nGain of output 3\nMute of output 3\nMute of output 5"}},
-        {"edit_never_answered",
-         {},
-         [](Rig &r) {
+        {"edit_never_answered", [](Rig &r) {
              ASSERT_TRUE(r.panel.Connect());
              r.Faults([](sim::SimFaults &f) { f.dropReplies = kAlways; });
              r.panel.Type("edit_main_volume", "-30");
              ASSERT_TRUE(test::WaitFor([&] { return !r.panel.wnd->tips.empty(); }, "the message"));
          },
          {kNotSent + "Main volume\nMain mute"}, true},
-        {"refused_handshake", Refusing(), ConnectingFails(),
-         {QStringLiteral("The amplifier is in firmware update mode.\nPlease update its firmware.")}},
-        {"wrong_model", Model(91), ConnectingFails(),
-         {QStringLiteral("This amplifier model is not supported. Model: 91")}},
-        {"silent_device", {}, [](Rig &r) {
+        {"refused_handshake", ConnectingFails(),
+         {QStringLiteral("The amplifier is in firmware update mode.\nPlease update its firmware.")}, false, 92, true},
+        {"wrong_model", ConnectingFails(), {QStringLiteral("This amplifier model is not supported. Model: 91")}, false, 91},
+        {"silent_device", [](Rig &r) {
              r.Faults([](sim::SimFaults &f) { f.dropReplies = kAlways; });
              ConnectingFails()(r);
          }, {kConnectFail}},
-        {"slower_than_the_time_outs", {}, [](Rig &r) {
+        {"slower_than_the_time_outs", [](Rig &r) {
              r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 4 * kReplyMs; });
              ConnectingFails()(r);
          }, {kConnectFail}},
@@ -313,7 +256,10 @@ class FaultMatrix : public ::testing::TestWithParam<Case> {};
 TEST_P(FaultMatrix, ClearMessageUsablePanelNothingLost)
 {
     const Case &c = GetParam();
-    Rig rig(c.config);
+    sim::FullResponderConfig config;
+    config.model = c.model;
+    config.refuseHandshake = c.refuseHandshake;
+    Rig rig(config);
     c.fault(rig);
     if (HasFatalFailure())
         return;
