@@ -339,6 +339,12 @@ void EqualizerManager::DisconnectDevice()
 void EqualizerManager::DevicePlugin()
 {
     KX_LOG("DevicePlugin\n");
+    // The button toggles, a notice does not: an amplifier connected already
+    // (the user pressed the button before its arrival notice came) stays so.
+    if (link_->IsOpen()) {
+        KX_LOG("DevicePlugin: connected already\n");
+        return;
+    }
     ConnectDevice(false);
 }
 

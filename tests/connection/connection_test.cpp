@@ -248,6 +248,21 @@ TEST(Connection, PlugInConnectsAndReads)
     EXPECT_EQ(p.TextOf("btnConnect"), "${btn_connected}");
 }
 
+TEST(Connection, AnArrivalNoticeForTheAmplifierAlreadyConnectedChangesNothing)
+{
+    // The user pressed the button while the amplifier's arrival notice was
+    // still on its way: the notice must not toggle the fresh connection off.
+    Panel p;
+    p.amp->Unplug();
+    p.amp->Plug();
+    ASSERT_TRUE(p.Connect());
+    p.eq->DevicePlugin();
+    Panel::Pump([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_TRUE(p.eq->Link().IsOpen());
+    EXPECT_EQ(p.TextOf("btnConnect"), "${btn_connected}");
+    EXPECT_EQ(p.wnd->Count(WM_SHOW_LOADING), 1);
+}
+
 TEST(Connection, EditsDuringTheReadAreDropped)
 {
     Panel p;
