@@ -241,6 +241,7 @@ bool DeviceLink::Open()
     // would otherwise take the first reply of this one for their rest.
     ring_.Clear();
     parser_.Reset();
+    watch_.Forget();
     lastOpenError_.store(HidOpenError::None);
     // When a close was asked meanwhile the link stays Closing: that closer,
     // waiting for the lock, closes this handle next.
@@ -315,8 +316,11 @@ DeviceLink::Outcome DeviceLink::Exchange(uint8_t type, uint8_t subcmd, uint8_t o
         return lifecycle_.load() == LinkState::Open && device_ ? Outcome::WriteFailed : Outcome::Gone;
     if (timeoutMs <= 0)
         return Outcome::Answered;
-    watch_.Expect(type, subcmd);
-    if (ReadLocked(timeoutMs, true))
+    watch_.Sent(type, subcmd, optype);
+    watch_.Expect(type, subcmd, optype);
+    const bool answered = ReadLocked(timeoutMs, true);
+    watch_.Done();
+    if (answered)
         return Outcome::Answered;
     return lifecycle_.load() == LinkState::Open ? Outcome::NoReply : Outcome::Gone;
 }

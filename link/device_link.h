@@ -229,8 +229,8 @@ private:
     [[nodiscard]] bool ReadLocked(int timeoutMs, bool forReply);
     // Feeds one report's bytes to the parser.
     void TakeLocked(size_t count);
-    // Takes in what arrived after its exchange gave up, so it is decoded
-    // now and never read as the answer to the next command.
+    // Takes in what arrived after its exchange gave up, so it is never read
+    // as the answer to the next command (the reply watch drops it).
     void DrainLocked();
     [[nodiscard]] Outcome Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
                                    int timeoutMs);

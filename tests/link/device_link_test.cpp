@@ -41,6 +41,11 @@ public:
         std::lock_guard lock(mutex_);
         return frames_;
     }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        frames_.clear();
+    }
 
 private:
     void Add(uint8_t type, uint8_t len, const uint8_t *p)
@@ -377,6 +382,35 @@ TEST_F(DeviceLinkTest, QueuedEditsThatDoNotReachTheAmplifierGoBackToTheMainWindo
     }
     EXPECT_EQ(seen, (std::vector<Bytes>{{CMD_DSP, kMute, OP_SET, 1}, {CMD_DSP, kVolume, OP_SET, 0xF6},
                                         {CMD_DSP, kMute, OP_SET, 0}}));
+}
+
+TEST_F(DeviceLinkTest, ALateReplyIsDroppedNotTakenForTheAmplifiersState)
+{
+    MakeLink(100);   // replies are waited for 100 ms
+    ASSERT_TRUE(link->Open());
+    auto slow = [](sim::SimFaults &f) { f.readLatencyMs = 150; };
+    Fault(slow);
+    EXPECT_FALSE(QueryVolume());   // it gave up before the reply came
+    // Asked again: the first reply comes first, but it is the second the
+    // exchange waits for.
+    amp->SetFaults(faults);
+    EXPECT_TRUE(QueryVolume());
+    EXPECT_EQ(sink.Frames(), (std::vector<Bytes>{{CMD_DSP, kVolume, OP_UPDATE, 0x00}}));
+
+    // A late value found by a later exchange is dropped too: it tells of the
+    // amplifier as it was, before the volume set meanwhile. A report the
+    // amplifier sends unasked passes (taken in by the exchange after).
+    Fault(slow);
+    EXPECT_FALSE(QueryVolume());
+    std::this_thread::sleep_for(milliseconds(100));   // the late value is there now
+    Fault([](sim::SimFaults &f) { f.dspOffReports = 1; });
+    sink.Clear();
+    const uint8_t volume = 0xF6;
+    EXPECT_TRUE(link->SendCtrlCommand(CMD_DSP, kVolume, OP_SET, &volume, 1, true));
+    EXPECT_TRUE(SetMute(1, true));
+    EXPECT_EQ(sink.Frames(), (std::vector<Bytes>{{CMD_DSP, kVolume, OP_ACK, ACK_READY, 0xF6},
+                                                 {CMD_DSP, 70, OP_UPDATE, 0},
+                                                 {CMD_DSP, kMute, OP_ACK, ACK_READY, 0x01}}));
 }
 
 TEST_F(DeviceLinkTest, ClosingEndsAReadTheWorkerIsWaitingIn)
