@@ -21,6 +21,7 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -231,12 +232,21 @@ int EqualizerManager::PC_UI_Status_Init()
     const int total = 1 + InitialReadRequests(readBandCounts_);
     const WindowHandle progressTo = readProgressTo_.load() != kNoWindow ? readProgressTo_.load() : mainWnd_;
     int done = 0;
+    int unanswered = 0;
+    // Values the amplifier never gave stay as the panel held them: the user
+    // is told, unless the connection is gone anyway.
+    const auto tellUnread = qScopeGuard([&] {
+        if (unanswered > 0 && link.IsOpen())
+            guiCalls_.Post([this] { ShowTips(QStringLiteral("${read_incomplete}")); });
+    });
     // Each request is one exchange; one still unanswered after its attempts
     // leaves the model's values and the read goes on. A closed link
     // (disconnect, unplug) ends the read.
     auto step = [&](const char *request, bool answered) {
-        if (!answered)
+        if (!answered) {
             KX_LOG("PC_UI_Status_Init: %s got no reply\n", request);
+            ++unanswered;
+        }
         ++done;
         PostMessage(progressTo, WM_LOADING_PROGRESS, static_cast<uintptr_t>(done), total);
         return link.IsOpen();

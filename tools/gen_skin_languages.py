@@ -95,6 +95,11 @@ TEXTS = {
                            "Check the connection and set them again:",
                            "以下更改未能发送到功放。" + BR + "请检查连接后重新设置：",
                            "Эти изменения не дошли до усилителя." + BR + "Проверьте подключение и задайте их снова:"),
+    "read_incomplete": ("Some settings could not be read from the amplifier;" + BR +
+                        "the panel may show them otherwise than the amplifier holds them. Connect again to read them.",
+                        "部分设置未能从功放读取，" + BR + "面板显示的可能与功放中的不同。请重新连接以再次读取。",
+                        "Некоторые настройки не удалось прочитать из усилителя;" + BR +
+                        "панель может показывать их не так, как они заданы в усилителе. Подключитесь снова, чтобы прочитать их."),
     "transfer_incomplete": ("The settings were only partly written to the amplifier." + BR +
                             "Connect it again and repeat the transfer.",
                             "设置只有部分写入了功放。" + BR + "请重新连接功放后再次传输。",

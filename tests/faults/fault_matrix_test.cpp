@@ -176,6 +176,9 @@ const QString kConnectFail =
     QStringLiteral("Could not connect to the amplifier.\nCheck the USB cable and that the amplifier is powered.");
 const QString kIncomplete = QStringLiteral(
     "The settings were only partly written to the amplifier.\nConnect it again and repeat the transfer.");
+const QString kUnread = QStringLiteral(
+    "Some settings could not be read from the amplifier;\nthe panel may show them otherwise than the amplifier "
+    "holds them. Connect again to read them.");
 const QString kNotSent =
     QStringLiteral("These changes did not reach the amplifier.\nCheck the connection and set them again:\n");
 
@@ -210,6 +213,18 @@ std::vector<Case> Cases()
              ASSERT_TRUE(test::WaitFor([&] { return r.Gone() && !r.panel.wnd->tips.empty(); }, "the unplug", 30s));
          },
          {kPlugOut}},
+        {"slow_spell_in_the_initial_read", [](Rig &r) {
+             r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 3; });   // a read long enough to act in
+             r.panel.Click("btnConnect");
+             const auto progress = [&] { return r.panel.wnd->Count(WM_LOADING_PROGRESS); };
+             ASSERT_TRUE(test::WaitFor([&] { return progress() >= 30; }, "the read under way"));
+             // For two requests far slower than the time-outs: no attempt of theirs is answered in time.
+             r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 4 * kReplyMs; });
+             const int from = progress();
+             ASSERT_TRUE(test::WaitFor([&] { return progress() >= from + 2; }, "two requests", 10s));
+             r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 0; });
+             ASSERT_TRUE(test::WaitFor([&] { return r.Connected() && !r.panel.wnd->tips.empty(); }, "the read", 30s));
+         }, {kUnread}},
         {"unplug_in_a_scene_store", UnplugDuring(1, [](Rig &r) {
              EXPECT_TRUE(r.panel.eq->StoreScene(4, r.sceneView));
          }), {kPlugOut, kIncomplete}},
