@@ -8,11 +8,14 @@
 //
 // Not part of the test suite: ./build.sh soak [minutes] runs it
 // (KX_SOAK_MINUTES, default 1; KX_SOAK_SEED picks the random sequence).
+// With KX_SOAK_LOG naming a folder, the diagnostic log of each checkpoint
+// interval is kept there when that checkpoint fails.
 #include "tests/connection/panel_fixture.h"
 #include "tests/support/live_set_agreement.h"
 #include "tests/support/wait.h"
 
 #include "link/window_messages.h"
+#include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 
@@ -68,7 +71,15 @@ public:
         panel_.eq->SetQuestions(q);
         panel_.eq->SetEqQuestion([this](const QString &) { return Pick(0, 3) ? 1 : 0; });
         panel_.FollowPlugNotices();
+        // The fixture's records of the wire and of every message would grow
+        // all run long and hide the panel's own memory.
+        panel_.amp->Capture().Enable(false);
         Clean();
+        if (const char *folder = std::getenv("KX_SOAK_LOG"); folder && *folder) {
+            logFolder_ = folder;
+            diaglog::SetConsoleEcho(false);
+            (void)diaglog::Start(logFolder_ + "/interval.log");
+        }
     }
 
     void Run(std::chrono::milliseconds length)
@@ -122,9 +133,10 @@ private:
         if (!Connected())
             unsynced_ = true;   // dropped while not connected, as the panel does
         ++edits_;
-        const int c = Pick(0, 7), b = Pick(0, 30);
+        const int c = Pick(0, 7), b = Pick(0, 30), kind = Pick(0, 24);
         const QString n = QString::number(c);
-        switch (Pick(0, 24)) {
+        KX_LOG("[soak] edit %d, output %d, band %d\n", kind, c, b);
+        switch (kind) {
         case 0: panel_.Type("edit_main_volume", QString::number(Pick(-60, 6))); break;
         case 1: panel_.Click("main_mute"); break;
         case 2: panel_.Type("edit_acc", QString::number(Pick(0, 10))); break;
@@ -171,7 +183,9 @@ private:
         sim::SimFaults f = panel_.amp->Faults();
         f.faultEvery = Pick(2, 12);
         auto lasting = [&](int ms) { faultEnds_ = Clock::now() + std::chrono::milliseconds(ms); };
-        switch (Pick(0, 10)) {
+        const int kind = Pick(0, 10);
+        KX_LOG("[soak] fault %d, every %d\n", kind, f.faultEvery);
+        switch (kind) {
         case 0: f.dropReplies = kAlways; lasting(Pick(1000, 6000)); ++kinds_[0]; break;
         case 1: f.corruptChecksums = kAlways; lasting(Pick(1000, 6000)); ++kinds_[1]; break;
         case 2: f.splitReplies = kAlways; lasting(Pick(1000, 6000)); ++kinds_[2]; break;
@@ -232,6 +246,8 @@ private:
     void Checkpoint()
     {
         ++checkpoints_;
+        KX_LOG("[soak] checkpoint %d\n", checkpoints_);
+        const int failuresBefore = Failures();
         Clean();
         if (!panel_.amp->Plugged())
             panel_.amp->Plug();
@@ -255,6 +271,26 @@ private:
         }
         NoteMessages();
         unsynced_ = false;
+        KeepLogIf(Failures() > failuresBefore);
+    }
+    static int Failures()
+    {
+        const ::testing::TestResult *r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        return r->total_part_count();
+    }
+    // The log of the interval that just ended, kept when it failed.
+    void KeepLogIf(bool failed)
+    {
+        if (logFolder_.empty())
+            return;
+        const std::string current = logFolder_ + "/interval.log";
+        diaglog::Close();
+        if (failed) {
+            const std::string kept = logFolder_ + "/checkpoint-" + std::to_string(checkpoints_) + ".log";
+            std::rename(current.c_str(), kept.c_str());
+            std::printf("[soak] log of checkpoint %d: %s\n", checkpoints_, kept.c_str());
+        }
+        (void)diaglog::Start(current);
     }
     void Reconnect()
     {
@@ -280,20 +316,22 @@ private:
     // --- figures ---
     void Sample(Clock::duration at)
     {
+        connections_ += panel_.wnd->Count(WM_READ_DONE);
+        panel_.wnd->messages.clear();
         const long rss = StatusKb("VmRSS");
         samples_.push_back({std::chrono::duration<double>(at).count(), rss});
         const int minute = int(std::chrono::duration_cast<std::chrono::minutes>(at).count());
         if (minute != lastMinute_) {
             lastMinute_ = minute;
             std::printf("[soak] %3d min  edits %6ld  faults %5ld  connections %4d  rss %6.1f MiB\n", minute, edits_,
-                        faults_, panel_.wnd->Count(WM_READ_DONE), rss / 1024.0);
+                        faults_, connections_, rss / 1024.0);
             std::fflush(stdout);
         }
     }
     void Report(Clock::duration length)
     {
         const double minutes = std::chrono::duration<double>(length).count() / 60;
-        const int connections = panel_.wnd->Count(WM_READ_DONE);
+        const int connections = connections_;
         std::printf("[soak] %.1f min, seed %u\n", minutes, seed_);
         std::printf("[soak] edits %ld, fault episodes %ld (dropped %d, garbled %d, split %d, noisy %d, slow %d, "
                     "late %d, short writes %d, unplug mid-exchange %d, unplug mid-reply %d, processor off %d, "
@@ -336,9 +374,10 @@ private:
     bool unsynced_ = false;
     long edits_ = 0, faults_ = 0;
     std::array<int, 11> kinds_{};
-    int checkpoints_ = 0, resyncs_ = 0, silentLosses_ = 0, lastMinute_ = -1;
+    int checkpoints_ = 0, resyncs_ = 0, silentLosses_ = 0, lastMinute_ = -1, connections_ = 0;
     std::map<std::string, int> messages_;
     std::vector<std::pair<double, long>> samples_;
+    std::string logFolder_;
 };
 
 TEST(Soak, RandomEditsAgainstAFaultyAmplifier)
