@@ -234,10 +234,14 @@ int EqualizerManager::PC_UI_Status_Init()
     int done = 0;
     int unanswered = 0;
     // Values the amplifier never gave stay as the panel held them: the user
-    // is told, unless the connection is gone anyway.
+    // is told, unless the connection is gone anyway (decided on the GUI
+    // thread, after the unplug notice that may be on its way already).
     const auto tellUnread = qScopeGuard([&] {
-        if (unanswered > 0 && link.IsOpen())
-            guiCalls_.Post([this] { ShowTips(QStringLiteral("${read_incomplete}")); });
+        if (unanswered > 0)
+            guiCalls_.Post([this] {
+                if (link_->IsOpen())
+                    ShowTips(QStringLiteral("${read_incomplete}"));
+            });
     });
     // Each request is one exchange; one still unanswered after its attempts
     // leaves the model's values and the read goes on. A closed link

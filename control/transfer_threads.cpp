@@ -25,23 +25,25 @@ namespace {
 
 // Sends every command at once, in order, each waiting for its reply;
 // progress after each. A command that gets no reply after its attempts is
-// logged and the transfer goes on; a closed link ends it. True when all
-// went out.
+// logged and the transfer goes on; a closed link ends it. True when every
+// command went out and was answered.
 bool SendAll(DeviceLink &link, const edits::TransferList &list, WindowHandle progressTo, int totalSteps)
 {
-    int done = 0;
+    int done = 0, unanswered = 0;
     for (const edits::TransferCommand &t : list) {
         if (!link.IsOpen()) {
             KX_LOG("transfer ended after %d of %zu commands: the amplifier is gone\n", done, list.size());
             return false;
         }
         // A write sent twice sets the same value: one whose reply was lost goes again.
-        if (!Request(link, t.command))
+        if (!Request(link, t.command)) {
             KX_LOG("%s got no reply\n", t.command.name);
+            ++unanswered;
+        }
         ++done;
         PostMessage(progressTo, WM_LOADING_PROGRESS, uintptr_t(done), totalSteps);
     }
-    return true;
+    return unanswered == 0;
 }
 
 constexpr int kEqBlock = 8;  // bands per EQ read request

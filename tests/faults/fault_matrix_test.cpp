@@ -219,7 +219,7 @@ std::vector<Case> Cases()
              const auto progress = [&] { return r.panel.wnd->Count(WM_LOADING_PROGRESS); };
              ASSERT_TRUE(test::WaitFor([&] { return progress() >= 30; }, "the read under way"));
              // For two requests far slower than the time-outs: no attempt of theirs is answered in time.
-             r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 4 * kReplyMs; });
+             r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 10 * kReplyMs; });
              const int from = progress();
              ASSERT_TRUE(test::WaitFor([&] { return progress() >= from + 2; }, "two requests", 10s));
              r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 0; });

@@ -1,6 +1,7 @@
 // The last row of the fault matrix, on the whole program: the cable pulled
 // in the middle of a firmware download. The update window tells how the
-// update ended and nothing else interrupts it; then the panel reads the
+// update ended (done, or failed when the cable went while the image was
+// written) and nothing else interrupts it; then the panel reads the
 // amplifier again, takes edits, and agrees with it field by field.
 #include "app/main_wnd.h"
 #include "sim/full_responder.h"
@@ -106,7 +107,8 @@ TEST_F(FirmwareDownload, AnUnplugInTheMiddleEndsClearlyAndLosesNoSetting)
     o.demoOptions.firmwareMain = 1;
     o.demoOptions.firmwareSlave = 40;   // older than the carried 1.41: the update is offered
     o.showTips = [this](QWidget *, const QString &text) { tips.push_back(Tr(text)); };
-    o.askQuestion = [](QWidget *, const QString &) { return 1; };
+    // The offer is taken once; made again after a failed update, it is declined.
+    o.askQuestion = [offers = 0](QWidget *, const QString &) mutable { return ++offers == 1 ? 1 : 0; };
     o.startProgram = [](const QStringList &) { return true; };
     o.update.tickMs = 20;
     o.update.toolEnvironment = {"KX_DOWNLOAD_PACE_MS=150"};   // time to pull the cable
@@ -139,10 +141,13 @@ TEST_F(FirmwareDownload, AnUnplugInTheMiddleEndsClearlyAndLosesNoSetting)
         .Then("the panel connected", [&] { return !w.ForceUpdateWindow() && Connected(); });
     ASSERT_TRUE(test::WaitFor([&] { return script.Done(); }, "the script", 60s));
 
-    // The window said how it ended, and the pulled cable brought no other box.
-    EXPECT_EQ(Tr(ending), "The update is complete.");
+    // The window said how it ended (the cable may have been pulled while the
+    // image was written: then the update failed, and says so), and the pulled
+    // cable brought no other box.
+    const bool updated = Tr(ending) == "The update is complete.";
+    EXPECT_TRUE(updated || Tr(ending) == "The update did not complete. Please try again.") << ending.toStdString();
     EXPECT_EQ(tipsWhileOpen, 0u) << tips.front().toStdString();
-    ASSERT_TRUE(test::WaitFor([&] { return Connected() && w.Controller().Live().slaveVersion == 41; },
+    ASSERT_TRUE(test::WaitFor([&] { return Connected() && w.Controller().Live().slaveVersion == (updated ? 41 : 40); },
                               "the amplifier read again", 20s));
 
     std::vector<std::string> diff = Disagreement();

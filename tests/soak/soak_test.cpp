@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -51,6 +52,14 @@ long StatusKb(const char *field)
         if (line.rfind(key, 0) == 0)
             return std::strtol(line.c_str() + key.size(), nullptr, 10);
     return -1;
+}
+
+// Bytes the heap holds for the program (in use, not merely kept by the
+// allocator), in KiB: RSS also counts freed memory the allocator keeps.
+long HeapInUseKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
 }
 
 double EnvNumber(const char *name, double fallback)
@@ -320,11 +329,12 @@ private:
         panel_.wnd->messages.clear();
         const long rss = StatusKb("VmRSS");
         samples_.push_back({std::chrono::duration<double>(at).count(), rss});
+        heap_.push_back(HeapInUseKb());
         const int minute = int(std::chrono::duration_cast<std::chrono::minutes>(at).count());
         if (minute != lastMinute_) {
             lastMinute_ = minute;
-            std::printf("[soak] %3d min  edits %6ld  faults %5ld  connections %4d  rss %6.1f MiB\n", minute, edits_,
-                        faults_, connections_, rss / 1024.0);
+            std::printf("[soak] %3d min  edits %6ld  faults %5ld  connections %4d  rss %6.1f MiB  heap in use %6.1f MiB\n",
+                        minute, edits_, faults_, connections_, rss / 1024.0, heap_.back() / 1024.0);
             std::fflush(stdout);
         }
     }
@@ -345,10 +355,12 @@ private:
             std::printf("[soak] message x%d: %s\n", count, text.c_str());
         // Memory once start-up is over (after the first minute), then the
         // highest sample of each half of the rest: flat when they match.
-        std::vector<long> settled;
-        for (const auto &[t, kb] : samples_)
-            if (t >= 60)
-                settled.push_back(kb);
+        std::vector<long> settled, settledHeap;
+        for (size_t i = 0; i < samples_.size(); ++i)
+            if (samples_[i].first >= 60) {
+                settled.push_back(samples_[i].second);
+                settledHeap.push_back(heap_[i]);
+            }
         const long peak = StatusKb("VmHWM");
         std::printf("[soak] rss at the end %.1f MiB, peak %.1f MiB (VmHWM)\n", samples_.back().second / 1024.0,
                     peak / 1024.0);
@@ -359,6 +371,11 @@ private:
                         settled.front() / 1024.0, *std::max_element(settled.begin(), half) / 1024.0,
                         *std::max_element(half, settled.end()) / 1024.0, settled.size(),
                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kSampleEvery).count()));
+            const auto heapHalf = settledHeap.begin() + long(settledHeap.size() / 2);
+            std::printf("[soak] heap in use after 1 min %.1f MiB; highest in the first half %.1f MiB, in the second "
+                        "half %.1f MiB, at the end %.1f MiB\n",
+                        settledHeap.front() / 1024.0, *std::max_element(settledHeap.begin(), heapHalf) / 1024.0,
+                        *std::max_element(heapHalf, settledHeap.end()) / 1024.0, settledHeap.back() / 1024.0);
         }
         std::fflush(stdout);
     }
@@ -377,6 +394,7 @@ private:
     int checkpoints_ = 0, resyncs_ = 0, silentLosses_ = 0, lastMinute_ = -1, connections_ = 0;
     std::map<std::string, int> messages_;
     std::vector<std::pair<double, long>> samples_;
+    std::vector<long> heap_;
     std::string logFolder_;
 };
 

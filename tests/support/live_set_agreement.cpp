@@ -13,8 +13,15 @@ namespace kx::test {
 namespace {
 
 // Every command that carries a value the panel keeps of the live settings.
-std::vector<CommandData> LiveSetCommands(const ParameterSet &live, const edits::WireFormat &wire)
+std::vector<CommandData> LiveSetCommands(const ParameterSet &held, const edits::WireFormat &wire)
 {
+    // A switched-off band keeps its gain in the panel, and the amplifier
+    // plays it flat: the panel sends it so.
+    ParameterSet live = held;
+    for (int c = 0; c < kOutputCount; ++c)
+        for (EqBand &b : live.Bands(c))
+            if (!b.enable)
+                b.eqGain = 0.0f;
     std::vector<CommandData> out;
     for (const edits::TransferCommand &t : edits::CurrentProfileCommands(live, wire))
         out.push_back(t.command);
