@@ -21,7 +21,6 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -232,24 +231,16 @@ int EqualizerManager::PC_UI_Status_Init()
     const int total = 1 + InitialReadRequests(readBandCounts_);
     const WindowHandle progressTo = readProgressTo_.load() != kNoWindow ? readProgressTo_.load() : mainWnd_;
     int done = 0;
-    int unanswered = 0;
-    // Values the amplifier never gave stay as the panel held them: the user
-    // is told, unless the connection is gone anyway (decided on the GUI
-    // thread, after the unplug notice that may be on its way already).
-    const auto tellUnread = qScopeGuard([&] {
-        if (unanswered > 0)
-            guiCalls_.Post([this] {
-                if (link_->IsOpen())
-                    ShowTips(QStringLiteral("${read_incomplete}"));
-            });
-    });
+    // Values the amplifier never gave stay as the panel held them; the GUI
+    // thread tells the user once the read is over (TellUnreadValues).
+    unreadValues_.store(0);
     // Each request is one exchange; one still unanswered after its attempts
     // leaves the model's values and the read goes on. A closed link
     // (disconnect, unplug) ends the read.
     auto step = [&](const char *request, bool answered) {
         if (!answered) {
             KX_LOG("PC_UI_Status_Init: %s got no reply\n", request);
-            ++unanswered;
+            ++unreadValues_;
         }
         ++done;
         PostMessage(progressTo, WM_LOADING_PROGRESS, static_cast<uintptr_t>(done), total);
@@ -334,9 +325,17 @@ void EqualizerManager::FinishConnection()
     }
     SetConnectButton(ButtonState::Connected);
     link_->EnableQueue();
+    TellUnreadValues();
     for (int c = 0; c < kOutputCount; ++c)
         (void)UpdateOutputResponse(live_, c);
     UpdateEqualizer(-1);
+}
+
+void EqualizerManager::TellUnreadValues()
+{
+    // Unless the connection is gone anyway: the unplug notice says more.
+    if (unreadValues_.exchange(0) > 0 && link_->IsOpen())
+        ShowTips(QStringLiteral("${read_incomplete}"));
 }
 
 void EqualizerManager::DisconnectDevice()

@@ -331,6 +331,10 @@ private:
     // Where the read's progress goes: the main window unless a scene dialog
     // runs the read (a recall).
     std::atomic<WindowHandle> readProgressTo_{kNoWindow};
+    // Read-back requests of the last read that got no value; the user is
+    // told on the GUI thread once the read is over.
+    std::atomic<int> unreadValues_{0};
+    void TellUnreadValues();
     bool permissionShown_ = false;  // the no-permission tip, shown unasked once
     bool connected_ = false;        // as the connect button shows it
     // Band counts copied on the GUI thread for the read thread.

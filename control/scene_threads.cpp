@@ -107,6 +107,7 @@ bool EqualizerManager::RecallScene(int scene, SceneDialogView &view)
             if (link_->IsOpen() && connected_)
                 link_->EnableQueue();
             RefreshWindowFromModel();
+            TellUnreadValues();
         });
         PostMessage(dialog, WM_HIDE_LOADING, 0, 0);
     });

@@ -160,6 +160,7 @@ void EqualizerManager::SaveWholeConfigToFile()
         guiCalls_.Post([this, path, more] {
             if (link_->IsOpen() && connected_)
                 link_->EnableQueue();
+            TellUnreadValues();
             if (!more) {
                 KX_LOG("SaveWholeSceneThread: the amplifier went away; nothing written\n");
                 ShowTips(QString::fromLatin1(profiles::kCreateError));
