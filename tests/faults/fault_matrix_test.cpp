@@ -213,16 +213,12 @@ std::vector<Case> Cases()
              ASSERT_TRUE(test::WaitFor([&] { return r.Gone() && !r.panel.wnd->tips.empty(); }, "the unplug", 30s));
          },
          {kPlugOut}},
-        {"slow_spell_in_the_initial_read", [](Rig &r) {
+        {"request_never_answered_in_the_initial_read", [](Rig &r) {
              r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 3; });   // a read long enough to act in
              r.panel.Click("btnConnect");
-             const auto progress = [&] { return r.panel.wnd->Count(WM_LOADING_PROGRESS); };
-             ASSERT_TRUE(test::WaitFor([&] { return progress() >= 30; }, "the read under way"));
-             // For two requests far slower than the time-outs: no attempt of theirs is answered in time.
-             r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 10 * kReplyMs; });
-             const int from = progress();
-             ASSERT_TRUE(test::WaitFor([&] { return progress() >= from + 2; }, "two requests", 10s));
-             r.Faults([](sim::SimFaults &f) { f.readLatencyMs = 0; });
+             ASSERT_TRUE(test::WaitFor([&] { return r.panel.wnd->Count(WM_LOADING_PROGRESS) >= 30; }, "the read"));
+             // The next three replies are lost: every attempt of one request.
+             r.Faults([](sim::SimFaults &f) { f.dropReplies = 3; });
              ASSERT_TRUE(test::WaitFor([&] { return r.Connected() && !r.panel.wnd->tips.empty(); }, "the read", 30s));
          }, {kUnread}},
         {"unplug_in_a_scene_store", UnplugDuring(1, [](Rig &r) {
