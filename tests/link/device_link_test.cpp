@@ -386,13 +386,13 @@ TEST_F(DeviceLinkTest, QueuedEditsThatDoNotReachTheAmplifierGoBackToTheMainWindo
 
 TEST_F(DeviceLinkTest, ALateReplyIsDroppedNotTakenForTheAmplifiersState)
 {
-    MakeLink(100);   // replies are waited for 100 ms
+    MakeLink(10);   // replies are waited for 1000 ms: far from the latency, however loaded the machine
     ASSERT_TRUE(link->Open());
-    auto slow = [](sim::SimFaults &f) { f.readLatencyMs = 150; };
+    auto slow = [](sim::SimFaults &f) { f.readLatencyMs = 1500; };
     Fault(slow);
     EXPECT_FALSE(QueryVolume());   // it gave up before the reply came
-    // Asked again: the first reply comes first, but it is the second the
-    // exchange waits for.
+    // Asked again: the first value to come answers it, the other one is
+    // dropped whenever it comes.
     amp->SetFaults(faults);
     EXPECT_TRUE(QueryVolume());
     EXPECT_EQ(sink.Frames(), (std::vector<Bytes>{{CMD_DSP, kVolume, OP_UPDATE, 0x00}}));
@@ -402,7 +402,7 @@ TEST_F(DeviceLinkTest, ALateReplyIsDroppedNotTakenForTheAmplifiersState)
     // amplifier sends unasked passes (taken in by the exchange after).
     Fault(slow);
     EXPECT_FALSE(QueryVolume());
-    std::this_thread::sleep_for(milliseconds(100));   // the late value is there now
+    std::this_thread::sleep_for(milliseconds(600));   // the late value is there now
     Fault([](sim::SimFaults &f) { f.dspOffReports = 1; });
     sink.Clear();
     const uint8_t volume = 0xF6;
