@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Single entry point: ./build.sh test | run [args] | bench | package | fuzz [seconds] | cleanroom
+# Single entry point: ./build.sh test | run [args] | bench | soak [minutes] | package | fuzz [seconds] | cleanroom
 # Installs whatever Debian packages are missing, configures and builds into build/.
 # The lists below are complete for a bare Debian 12 installing with
 # --no-install-recommends (checked by ./build.sh cleanroom).
@@ -30,7 +30,7 @@ BENCH_PACKAGES=(python3 python3-numpy python3-scipy)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
 
 usage() {
-  echo "usage: ./build.sh test | run [panel arguments] | bench | package | fuzz [seconds per target] | cleanroom" >&2
+  echo "usage: ./build.sh test | run [panel arguments] | bench | soak [minutes] | package | fuzz [seconds per target] | cleanroom" >&2
   exit 2
 }
 
@@ -149,6 +149,14 @@ case "$cmd" in
     install_packages "${PACKAGES[@]}"
     build_fuzzers
     exec "$ROOT/fuzz/run.sh" "$FUZZ_DIR" "${1:-60}"
+    ;;
+  soak)
+    # Random edits against the simulated amplifier with faults switched on,
+    # for [minutes] (30); not part of "test". Fails on a setting lost unsaid.
+    install_packages "${PACKAGES[@]}"
+    [ -f "$BUILD_DIR/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$BUILD_DIR" --target kx_soak -j "$JOBS"
+    cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen KX_SOAK_MINUTES="${1:-30}" exec ./tests/soak/kx_soak
     ;;
   *)
     usage

@@ -43,6 +43,9 @@ bool CMainWnd::HandleCustomMessage(PostedMessage &msg)
     case WM_READ_SENCE_VALUE:
         manager_.ReadSenceValueCallback(msg);
         return true;
+    case WM_EDIT_NOT_SENT:
+        manager_.EditNotSent(msg);
+        return true;
     case WM_HANDSHAKE_REFUSED:
         ShowTips(QStringLiteral("${device_status_unnormal}"));
         OpenFirmwareUpdateWindow();

@@ -11,6 +11,7 @@
 #include "curve/response.h"
 #include "link/command_data.h"
 #include "link/reply_records.h"
+#include "link/send_command.h"
 #include "link/window_messages.h"
 #include "model/input_sources.h"
 #include "platform/log/diag_log.h"
@@ -231,23 +232,35 @@ int EqualizerManager::PC_UI_Status_Init()
     const WindowHandle progressTo = readProgressTo_.load() != kNoWindow ? readProgressTo_.load() : mainWnd_;
     int done = 0;
     readUnanswered_.store(0);
-    // Each request is one exchange; a time-out leaves the model's values and
-    // the read goes on. A closed link (disconnect, unplug) ends the read.
+    // Values the amplifier never gave stay as the panel held them; the GUI
+    // thread tells the user once the read is over (TellUnreadValues).
+    unreadValues_.store(0);
+    // Each request is one exchange; one still unanswered after its attempts
+    // leaves the model's values and the read goes on. A closed link
+    // (disconnect, unplug) ends the read.
     auto step = [&](const char *request, bool answered) {
         if (!answered) {
             KX_LOG("PC_UI_Status_Init: %s got no reply\n", request);
             readUnanswered_.fetch_add(1);
+            ++unreadValues_;
         }
         ++done;
         PostMessage(progressTo, WM_LOADING_PROGRESS, static_cast<uintptr_t>(done), total);
         return link.IsOpen();
+    };
+    // A request whose reply did not come (lost, garbled, too late) is asked
+    // again: a value left as the panel held it would not be the amplifier's.
+    auto ask = [&](const char *request, const CommandData &command) {
+        return step(request, Request(link, command));
     };
 
     // The greeting's reply is only an acknowledgement; the handshake that
     // follows is what tells whether the amplifier answers.
     if (!link.PC_Connect(1))
         KX_LOG("PC_Connect was not answered\n");
-    if (!link.Hand_Connect()) {
+    // A lost handshake reply is asked for once more, not thrice: a silent
+    // amplifier is reported without a long wait.
+    if (!Request(link, cmd::Hand_Connect(), 2)) {
         KX_LOG("PC_UI_Status_Init: no answer to the handshake\n");
         return -1;
     }
@@ -256,46 +269,46 @@ int EqualizerManager::PC_UI_Status_Init()
         return 0;
 
     const bool more =
-        step("Get_Source", link.Get_Source()) && step("Get_Volume", link.Get_Volume()) &&
-        step("Get_Acc", link.Get_Acc()) && step("Get_SubVolume", link.Get_SubVolume()) &&
-        step("Get_Mute", link.Get_Mute()) && step("Get_Amp_Mute", link.Get_Amp_Mute()) &&
-        step("Get_Rem_Out", link.Get_Rem_Out()) && step("Get_Spk_Ohm", link.Get_Spk_Ohm()) &&
-        step("Get_Spk_Config", link.Get_Spk_Config()) && step("Get_Valid_Scenes", link.Get_Valid_Scenes()) &&
-        step("Get_Delay", link.Get_Delay(0, 0, 0, 7)) && step("Get_CH_Type", link.Get_CH_Type(0, 0, 0, 7)) &&
-        step("Get_Ch_Solo", link.Get_Ch_Solo(0, 0, 0, 7)) && step("Get_CH_Link", link.Get_CH_Link(0)) &&
-        step("Get_CH_Lock", link.Get_CH_Lock(0)) && step("Get_Filter", link.Get_Filter(0, 0, 0, 3)) &&
-        step("Get_Filter", link.Get_Filter(0, 0, 4, 7)) && step("Get_PEQ_Bypass", link.Get_PEQ_Bypass(0, 0, 0, 7));
+        ask("Get_Source", cmd::Get_Source()) && ask("Get_Volume", cmd::Get_Volume()) &&
+        ask("Get_Acc", cmd::Get_Acc()) && ask("Get_SubVolume", cmd::Get_SubVolume()) &&
+        ask("Get_Mute", cmd::Get_Mute()) && ask("Get_Amp_Mute", cmd::Get_Amp_Mute()) &&
+        ask("Get_Rem_Out", cmd::Get_Rem_Out()) && ask("Get_Spk_Ohm", cmd::Get_Spk_Ohm()) &&
+        ask("Get_Spk_Config", cmd::Get_Spk_Config()) && ask("Get_Valid_Scenes", cmd::Get_Valid_Scenes()) &&
+        ask("Get_Delay", cmd::Get_Delay(0, 0, 0, 7)) && ask("Get_CH_Type", cmd::Get_CH_Type(0, 0, 0, 7)) &&
+        ask("Get_Ch_Solo", cmd::Get_Ch_Solo(0, 0, 0, 7)) && ask("Get_CH_Link", cmd::Get_CH_Link(0)) &&
+        ask("Get_CH_Lock", cmd::Get_CH_Lock(0)) && ask("Get_Filter", cmd::Get_Filter(0, 0, 0, 3)) &&
+        ask("Get_Filter", cmd::Get_Filter(0, 0, 4, 7)) && ask("Get_PEQ_Bypass", cmd::Get_PEQ_Bypass(0, 0, 0, 7));
     if (!more)
         return 0;
     for (int c = 0; c < kOutputCount; ++c) {
         const int bands = std::clamp(readBandCounts_[static_cast<size_t>(c)], 0, kMaxBands);
         for (int first = 0; first < bands; first += kEqBlock) {
             const int last = std::min(first + kEqBlock, bands) - 1;
-            if (!step("Get_EQ", link.Get_EQ(0, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(first),
-                                            static_cast<uint8_t>(last))))
+            if (!ask("Get_EQ", cmd::Get_EQ(0, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(first),
+                                           static_cast<uint8_t>(last))))
                 return 0;
         }
     }
-    if (!(step("Get_Trim", link.Get_Trim(0, 0, 0, 7)) && step("Get_Mute_Ch", link.Get_Mute_Ch(0, 0, 0, 7)) &&
-          step("Get_Phase", link.Get_Phase(0, 0, 0, 7))))
+    if (!(ask("Get_Trim", cmd::Get_Trim(0, 0, 0, 7)) && ask("Get_Mute_Ch", cmd::Get_Mute_Ch(0, 0, 0, 7)) &&
+          ask("Get_Phase", cmd::Get_Phase(0, 0, 0, 7))))
         return 0;
     for (int s = 0; s < kSourceCount; ++s)
-        if (!step("Get_Mix_Ch", link.Get_Mix_Ch(0, static_cast<uint8_t>(s), 0, 7)))
+        if (!ask("Get_Mix_Ch", cmd::Get_Mix_Ch(0, static_cast<uint8_t>(s), 0, 7)))
             return 0;
     for (int s = 0; s < kSourceCount; ++s)
         for (int row = 0; row < InputChannelsOfSource(s); ++row)
-            if (!step("Get_Input_Mix_CH_Trim",
-                      link.Get_Input_Mix_CH_Trim(0, static_cast<uint8_t>(s), static_cast<uint8_t>(row), 0, 7)))
+            if (!ask("Get_Input_Mix_CH_Trim",
+                     cmd::Get_Input_Mix_CH_Trim(0, static_cast<uint8_t>(s), static_cast<uint8_t>(row), 0, 7)))
                 return 0;
     for (int s = 0; s < kSourceCount; ++s)
         for (int row = 0; row < InputChannelsOfSource(s); ++row)
-            if (!step("Get_Cross_Source_Mix",
-                      link.Get_Cross_Source_Mix(0, static_cast<uint8_t>(s), static_cast<uint8_t>(row))))
+            if (!ask("Get_Cross_Source_Mix",
+                     cmd::Get_Cross_Source_Mix(0, static_cast<uint8_t>(s), static_cast<uint8_t>(row))))
                 return 0;
     for (int scene = 1; scene <= kSceneCount; ++scene)
-        if (!step("Get_Scene_Name", link.Get_Scene_Name(static_cast<uint8_t>(scene))))
+        if (!ask("Get_Scene_Name", cmd::Get_Scene_Name(static_cast<uint8_t>(scene))))
             return 0;
-    if (!step("Get_Output_Bridge", link.Get_Output_Bridge(0, 0, 4)))
+    if (!ask("Get_Output_Bridge", cmd::Get_Output_Bridge(0, 0, 4)))
         return 0;
     KX_LOG("PC_UI_Status_Init done\n");
     return 0;
@@ -314,10 +327,18 @@ void EqualizerManager::FinishConnection()
     }
     SetConnectButton(ButtonState::Connected);
     link_->EnableQueue();
+    TellUnreadValues();
     for (int c = 0; c < kOutputCount; ++c)
         (void)UpdateOutputResponse(live_, c);
     UpdateEqualizer(-1);
     ResetHistory();  // steps of another amplifier (or of none) mean nothing to this one
+}
+
+void EqualizerManager::TellUnreadValues()
+{
+    // Unless the connection is gone anyway: the unplug notice says more.
+    if (unreadValues_.exchange(0) > 0 && link_->IsOpen())
+        ShowTips(QStringLiteral("${read_incomplete}"));
 }
 
 void EqualizerManager::DisconnectDevice()
@@ -335,6 +356,12 @@ void EqualizerManager::DisconnectDevice()
 void EqualizerManager::DevicePlugin()
 {
     KX_LOG("DevicePlugin\n");
+    // The button toggles, a notice does not: an amplifier connected already
+    // (the user pressed the button before its arrival notice came) stays so.
+    if (link_->IsOpen()) {
+        KX_LOG("DevicePlugin: connected already\n");
+        return;
+    }
     ConnectDevice(false);
 }
 

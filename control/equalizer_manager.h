@@ -27,6 +27,9 @@
 #include "profiles/scene_names.h"
 #include "ui/paint_manager.h"
 
+#include <QStringList>
+#include <QTimer>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -371,6 +374,12 @@ public:
     void SetWholeSettleMs(int ms) { wholeSettleMs_ = ms; }
     // === scenes and profiles: end ===
 
+    // === edits that did not reach the amplifier: begin (control/unsent_edits.cpp) ===
+    // WM_EDIT_NOT_SENT: the setting is named to the user, in one box with
+    // any others that failed at the same moment; frees the record.
+    void EditNotSent(PostedMessage &msg);
+    // === edits that did not reach the amplifier: end ===
+
 private:
     CPaintManagerUI *pm_ = nullptr;
     WindowHandle mainWnd_ = kNoWindow;
@@ -395,7 +404,11 @@ private:
     // Where the read's progress goes: the main window unless a scene dialog
     // runs the read (a recall).
     std::atomic<WindowHandle> readProgressTo_{kNoWindow};
-    std::atomic<int> readUnanswered_{0};
+    std::atomic<int> readUnanswered_{0};  // of the last read, kept for the command line
+    // Read-back requests of the last read that got no value; the user is
+    // told on the GUI thread once the read is over.
+    std::atomic<int> unreadValues_{0};
+    void TellUnreadValues();
     bool permissionShown_ = false;  // the no-permission tip, shown unasked once
     bool connected_ = false;        // as the connect button shows it
     // Band counts copied on the GUI thread for the read thread.
@@ -530,6 +543,12 @@ private:
     GuiCalls guiCalls_;                // outlives the worker: its calls are never cut off half way
     SceneWorker sceneWorker_{*link_};  // after the link: it ends before the link goes
     // === scenes and profiles state: end ===
+
+    // === edits that did not reach the amplifier state: begin ===
+    QStringList unsent_;                  // names waiting for their box
+    std::chrono::steady_clock::time_point unsentSince_;   // when the first of them came
+    std::unique_ptr<QTimer> unsentTimer_;
+    // === edits that did not reach the amplifier state: end ===
 };
 
 } // namespace kx

@@ -6,6 +6,7 @@
 // and reach the windows only through posted messages and GuiCalls.
 #include "control/equalizer_manager.h"
 
+#include "link/send_command.h"
 #include "link/window_messages.h"
 #include "platform/log/diag_log.h"
 #include "ui/language_manager.h"
@@ -109,6 +110,7 @@ bool EqualizerManager::RecallScene(int scene, SceneDialogView &view)
                 link_->EnableQueue();
             RefreshWindowFromModel();
             ResetHistory();  // the recalled scene is where undo starts
+            TellUnreadValues();
         });
         PostMessage(dialog, WM_HIDE_LOADING, 0, 0);
     });
@@ -152,14 +154,18 @@ bool EqualizerManager::StoreScene(int scene, SceneDialogView &view)
     sceneId_ = scene;
     link_->Windows().scene.store(dialog);
     return StartSceneWork("SaveSenceThread", [this, scene, dialog, deviceName] {
-        if (!link_->SetSceneName(uint8_t(scene), deviceName.data(), deviceName.size()))
+        const bool named = Request(*link_, cmd::SetSceneName(uint8_t(scene), deviceName));
+        if (!named)
             KX_LOG("SetSceneName(%d) got no reply\n", scene);
         PostMessage(dialog, WM_LOADING_PROGRESS, 1, 2);
         // The acknowledgement reaches the dialog as WM_READ_SENCE_VALUE.
-        if (!link_->SaveScene(uint8_t(scene), 0))
+        const bool stored = Request(*link_, cmd::SaveScene(uint8_t(scene), 0));
+        if (!stored)
             KX_LOG("SaveScene(%d) got no reply\n", scene);
         PostMessage(dialog, WM_LOADING_PROGRESS, 2, 2);
         PostMessage(dialog, WM_HIDE_LOADING, 0, 0);
+        if (!named || !stored)
+            guiCalls_.Post([this] { ShowTips(QStringLiteral("${transfer_incomplete}")); });
     });
 }
 

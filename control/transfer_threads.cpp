@@ -24,9 +24,9 @@ using profiles::ProfileKind;
 namespace {
 
 // Sends every command at once, in order, each waiting for its reply;
-// progress after each. A command that gets no reply is logged (and counted
-// in `unanswered`) and the transfer goes on; a closed link ends it. True
-// when all went out.
+// progress after each. A command that gets no reply after its attempts is
+// logged (and counted in `unanswered`) and the transfer goes on; a closed
+// link ends it. True when all went out.
 bool SendAll(DeviceLink &link, const edits::TransferList &list, WindowHandle progressTo, int totalSteps,
              int &unanswered)
 {
@@ -36,7 +36,8 @@ bool SendAll(DeviceLink &link, const edits::TransferList &list, WindowHandle pro
             KX_LOG("transfer ended after %d of %zu commands: the amplifier is gone\n", done, list.size());
             return false;
         }
-        if (!SendCommand(link, t.command, true)) {
+        // A write sent twice sets the same value: one whose reply was lost goes again.
+        if (!Request(link, t.command)) {
             KX_LOG("%s got no reply\n", t.command.name);
             ++unanswered;
         }
@@ -65,27 +66,30 @@ using ReadStep = std::function<bool(const char *request, bool answered)>;
 bool ReadStoredScene(DeviceLink &link, int n, const std::array<int, kOutputCount> &bands, const ReadStep &step)
 {
     KX_LOG("read scene sceneId(%d)\n", n);
+    auto ask = [&](const char *request, const CommandData &command) {
+        return step(request, Request(link, command));
+    };
     const uint8_t s = uint8_t(n);
-    bool more = step("Get_CH_Type", link.Get_CH_Type(s, 0, 0, 7)) && step("Get_CH_Link", link.Get_CH_Link(s)) &&
-                step("Get_CH_Lock", link.Get_CH_Lock(s)) && step("Get_Ch_Solo", link.Get_Ch_Solo(s, 0, 0, 7)) &&
-                step("Get_Filter", link.Get_Filter(s, 0, 0, 3)) && step("Get_Filter", link.Get_Filter(s, 0, 4, 7)) &&
-                step("Get_PEQ_Bypass", link.Get_PEQ_Bypass(s, 0, 0, 7));
+    bool more = ask("Get_CH_Type", cmd::Get_CH_Type(s, 0, 0, 7)) && ask("Get_CH_Link", cmd::Get_CH_Link(s)) &&
+                ask("Get_CH_Lock", cmd::Get_CH_Lock(s)) && ask("Get_Ch_Solo", cmd::Get_Ch_Solo(s, 0, 0, 7)) &&
+                ask("Get_Filter", cmd::Get_Filter(s, 0, 0, 3)) && ask("Get_Filter", cmd::Get_Filter(s, 0, 4, 7)) &&
+                ask("Get_PEQ_Bypass", cmd::Get_PEQ_Bypass(s, 0, 0, 7));
     for (int c = 0; more && c < kOutputCount; ++c) {
         const int count = std::clamp(bands[size_t(c)], 0, kMaxBands);
         for (int first = 0; more && first < count; first += kEqBlock)
-            more = step("Get_EQ", link.Get_EQ(s, 0, uint8_t(c), uint8_t(first),
-                                              uint8_t(std::min(first + kEqBlock, count) - 1)));
+            more = ask("Get_EQ", cmd::Get_EQ(s, 0, uint8_t(c), uint8_t(first),
+                                             uint8_t(std::min(first + kEqBlock, count) - 1)));
     }
-    more = more && step("Get_Delay", link.Get_Delay(s, 0, 0, 7)) && step("Get_Trim", link.Get_Trim(s, 0, 0, 7)) &&
-           step("Get_Mute_Ch", link.Get_Mute_Ch(s, 0, 0, 7)) && step("Get_Phase", link.Get_Phase(s, 0, 0, 7));
+    more = more && ask("Get_Delay", cmd::Get_Delay(s, 0, 0, 7)) && ask("Get_Trim", cmd::Get_Trim(s, 0, 0, 7)) &&
+           ask("Get_Mute_Ch", cmd::Get_Mute_Ch(s, 0, 0, 7)) && ask("Get_Phase", cmd::Get_Phase(s, 0, 0, 7));
     for (int src = 0; more && src < kSourceCount; ++src)
-        more = step("Get_Mix_Ch", link.Get_Mix_Ch(s, uint8_t(src), 0, 7));
-    for (int src = 0; more && src < kSourceCount; ++src)
-        for (int row = 0; more && row < InputChannelsOfSource(src); ++row)
-            more = step("Get_Input_Mix_CH_Trim", link.Get_Input_Mix_CH_Trim(s, uint8_t(src), uint8_t(row), 0, 7));
+        more = ask("Get_Mix_Ch", cmd::Get_Mix_Ch(s, uint8_t(src), 0, 7));
     for (int src = 0; more && src < kSourceCount; ++src)
         for (int row = 0; more && row < InputChannelsOfSource(src); ++row)
-            more = step("Get_Cross_Source_Mix", link.Get_Cross_Source_Mix(s, uint8_t(src), uint8_t(row)));
+            more = ask("Get_Input_Mix_CH_Trim", cmd::Get_Input_Mix_CH_Trim(s, uint8_t(src), uint8_t(row), 0, 7));
+    for (int src = 0; more && src < kSourceCount; ++src)
+        for (int row = 0; more && row < InputChannelsOfSource(src); ++row)
+            more = ask("Get_Cross_Source_Mix", cmd::Get_Cross_Source_Mix(s, uint8_t(src), uint8_t(row)));
     return more;
 }
 
@@ -157,16 +161,19 @@ bool EqualizerManager::ReadWholeConfigFromDevice(std::function<void(bool complet
             PostMessage(main, WM_LOADING_PROGRESS, uintptr_t(++progress), total);
             return link.IsOpen();
         };
+        auto ask = [&](const char *request, const CommandData &command) {
+            return step(request, Request(link, command));
+        };
         link.DisableQueue();
         bool more = true;
         for (int n = 1; more && n <= kSceneCount; ++n) {
-            more = step("ReadScene", link.ReadScene(uint8_t(n), 255));
+            more = ask("ReadScene", cmd::ReadScene(uint8_t(n), 255));
             Settle(link, settleMs);
             more = more && ReadStoredScene(link, n, bands, step);
         }
         for (int n = 1; more && n <= kSceneCount; ++n)
-            more = step("Get_Scene_Name", link.Get_Scene_Name(uint8_t(n)));
-        more = more && step("ReadScene", link.ReadScene(0, 0));
+            more = ask("Get_Scene_Name", cmd::Get_Scene_Name(uint8_t(n)));
+        more = more && ask("ReadScene", cmd::ReadScene(0, 0));
         if (more) {
             // The live state, as after connecting; its progress goes on from here.
             more = PC_UI_Status_Init() == 0 && link.IsOpen();
@@ -177,6 +184,7 @@ bool EqualizerManager::ReadWholeConfigFromDevice(std::function<void(bool complet
         guiCalls_.Post([this, done, more] {
             if (link_->IsOpen() && connected_)
                 link_->EnableQueue();
+            TellUnreadValues();
             done(more);
         });
         PostMessage(main, WM_HIDE_LOADING, 0, 0);
@@ -240,6 +248,8 @@ void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
         if (!complete)
             KX_LOG("the transfer did not complete; the amplifier may hold part of it\n");
         lastTransfer_ = {unanswered, complete};
+        if (!complete || unanswered > 0)
+            guiCalls_.Post([this] { ShowTips(QStringLiteral("${transfer_incomplete}")); });
         PostMessage(main, WM_HIDE_LOADING, 0, 0);
     });
     if (!started)

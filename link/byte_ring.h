@@ -17,6 +17,7 @@ public:
         write_ = (write_ + 1) % kCapacity;
     }
     bool Empty() const { return read_ == write_; }
+    void Clear() { read_ = write_ = 0; }
     uint8_t Take()
     {
         const uint8_t byte = bytes_[read_];

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/message_bus.h"
+
 namespace kx {
 
 struct CommandRecord {
@@ -17,6 +19,13 @@ struct CommandRecord {
     uint8_t subcmd = 0;
     uint8_t optype = 0;
     std::vector<uint8_t> payload;  // owned by the record; length is payload.size()
+};
+
+// A queued edit that did not reach the amplifier, on its way to the window
+// that tells the user.
+struct UnsentEdit : MessageRecord {
+    explicit UnsentEdit(CommandRecord edit) : command(std::move(edit)) {}
+    CommandRecord command;
 };
 
 class CommandQueue {

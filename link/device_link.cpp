@@ -1,6 +1,7 @@
 #include "link/device_link.h"
 
 #include "link/command_data.h"
+#include "link/window_messages.h"
 #include "platform/log/diag_log.h"
 
 #include <cassert>
@@ -96,7 +97,7 @@ const char *LinkStateName(LinkState state)
     return "?";
 }
 
-DeviceLink::DeviceLink(LinkOptions options) : options_(std::move(options)), parser_(&decoder_)
+DeviceLink::DeviceLink(LinkOptions options) : options_(std::move(options)), parser_(&watch_)
 {
     worker_ = std::thread([this] { WorkerLoop(); });
     pthread_setname_np(worker_.native_handle(), "McuCmdThread");
@@ -151,7 +152,7 @@ void DeviceLink::SetFrameSink(FrameSink *sink)
     if (exchange_.Acquire(milliseconds(0), kNoGiveUp) != ExchangeLock::Result::Acquired)
         return;
     ExchangeGuard guard(exchange_);
-    parser_.SetSink(sink ? sink : &decoder_);
+    watch_.SetTarget(sink ? sink : &decoder_);
 }
 
 bool DeviceLink::Open()
@@ -236,6 +237,11 @@ bool DeviceLink::Open()
         KX_LOG("hid_set_nonblocking failed: %s\n", device->ErrorText().c_str());
 
     device_ = std::move(device);
+    // Bytes of the last connection, a frame cut by an unplug among them,
+    // would otherwise take the first reply of this one for their rest.
+    ring_.Clear();
+    parser_.Reset();
+    watch_.Forget();
     lastOpenError_.store(HidOpenError::None);
     // When a close was asked meanwhile the link stays Closing: that closer,
     // waiting for the lock, closes this handle next.
@@ -277,7 +283,7 @@ bool DeviceLink::SendCtrlCommand(uint8_t type, uint8_t subcmd, uint8_t optype, c
                                  bool immediately, int timeoutMs)
 {
     if (immediately)
-        return Exchange(type, subcmd, optype, data, n, timeoutMs);
+        return Exchange(type, subcmd, optype, data, n, timeoutMs) == Outcome::Answered;
     if (!queueEnabled_.load())
         return false;
     CommandRecord record{type, subcmd, optype, std::vector<uint8_t>(data, data + n)};
@@ -293,22 +299,45 @@ ExchangeLock::Result DeviceLink::AcquireExchange(int readMs)
                              [this] { return lifecycle_.load() != LinkState::Open; });
 }
 
-bool DeviceLink::Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n, int timeoutMs)
+DeviceLink::Outcome DeviceLink::Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data,
+                                         size_t n, int timeoutMs)
 {
     KX_LOG("SendCtrlCommand timestart = %ld\n", TickMs());
     if (lifecycle_.load() != LinkState::Open)
-        return false;
+        return Outcome::Gone;
     switch (AcquireExchange(timeoutMs > 0 ? Effective(timeoutMs) : 0)) {
     case ExchangeLock::Result::Acquired: break;
-    case ExchangeLock::Result::TimedOut: KX_LOG("time out, break out send cmd!\n"); return false;
-    case ExchangeLock::Result::Cancelled: KX_LOG("mHidHandle is NULL, break out send cmd!\n"); return false;
+    case ExchangeLock::Result::TimedOut: KX_LOG("time out, break out send cmd!\n"); return Outcome::Busy;
+    case ExchangeLock::Result::Cancelled: KX_LOG("mHidHandle is NULL, break out send cmd!\n"); return Outcome::Gone;
     }
     ExchangeGuard guard(exchange_);
+    DrainLocked();
     if (!WriteLocked(type, subcmd, optype, data, n))
-        return false;
+        return lifecycle_.load() == LinkState::Open && device_ ? Outcome::WriteFailed : Outcome::Gone;
     if (timeoutMs <= 0)
-        return true;
-    return ReadLocked(timeoutMs);
+        return Outcome::Answered;
+    watch_.Sent(type, subcmd, optype);
+    watch_.Expect(type, subcmd, optype);
+    const bool answered = ReadLocked(timeoutMs, true);
+    watch_.Done();
+    if (answered)
+        return Outcome::Answered;
+    return lifecycle_.load() == LinkState::Open ? Outcome::NoReply : Outcome::Gone;
+}
+
+void DeviceLink::DrainLocked()
+{
+    // A device that never stops sending cannot hold the write back for ever.
+    constexpr int kMostStaleReports = 16;
+    if (lifecycle_.load() != LinkState::Open || !device_)
+        return;
+    for (int i = 0; i < kMostStaleReports; ++i) {
+        const int n = device_->ReadTimeout(receiveBuffer_.data(), kInputReportSize, 0);
+        if (n <= 0)
+            return;
+        KX_LOG("a report came after its exchange ended (%d bytes)\n", n);
+        TakeLocked(std::min(static_cast<size_t>(n), receiveBuffer_.size()));
+    }
 }
 
 bool DeviceLink::WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
@@ -355,10 +384,10 @@ bool DeviceLink::ReadHIDData(int timeoutMs)
         return false;
     }
     ExchangeGuard guard(exchange_);
-    return ReadLocked(timeoutMs);
+    return ReadLocked(timeoutMs, false);
 }
 
-bool DeviceLink::ReadLocked(int timeoutMs)
+bool DeviceLink::ReadLocked(int timeoutMs, bool forReply)
 {
     const auto start = Clock::now();
     KX_LOG("ReadHIDData timestart = %ld\n", TickMs());
@@ -372,6 +401,7 @@ bool DeviceLink::ReadLocked(int timeoutMs)
         return endNoHandle();
 
     const auto deadline = start + milliseconds(Effective(timeoutMs));
+    bool arrived = false;
     int n = 0;
     for (;;) {
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -379,27 +409,37 @@ bool DeviceLink::ReadLocked(int timeoutMs)
         n = device_->ReadTimeout(receiveBuffer_.data(), kInputReportSize, slice);
         if (handleGone())
             return endNoHandle();
-        if (n > 0 || Clock::now() >= deadline)
+        if (n > 0) {
+            arrived = true;
+            const size_t count = std::min(static_cast<size_t>(n), receiveBuffer_.size());
+            lastReadLength_.store(static_cast<int>(count));
+            TakeLocked(count);
+            // A frame cut over two reports is read to its end, and a report
+            // that did not hold the reply is not taken for it.
+            if (forReply ? watch_.Seen() : parser_.index() == 0)
+                break;
+        }
+        if (Clock::now() >= deadline)
             break;
         if (n < 0)   // a vanished device fails at once; do not spin flat out until the deadline
             std::this_thread::sleep_for(milliseconds(1));
     }
     KX_LOG("ReadHIDData done timeend-timestart = %ld\n",
            static_cast<long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count()));
-    KX_LOG("ReadHIDData NumberOfBytesRead = %d\n", n);
-    if (n <= 0) {
+    KX_LOG("ReadHIDData NumberOfBytesRead = %d\n", std::max(n, 0));
+    if (n <= 0 && !arrived)
         lastReadLength_.store(0);
-        return false;
-    }
-    const size_t count = std::min(static_cast<size_t>(n), receiveBuffer_.size());
-    lastReadLength_.store(static_cast<int>(count));
+    return forReply ? watch_.Seen() : arrived;
+}
+
+void DeviceLink::TakeLocked(size_t count)
+{
     if (diaglog::IsOn())
         KX_LOG("read data: %s\n", HexBytes(receiveBuffer_.data(), count, "%02x ").c_str());
     for (size_t i = 0; i < count; ++i)
         ring_.Put(receiveBuffer_[i]);
     while (!ring_.Empty())
         parser_.Feed(ring_.Take());
-    return true;
 }
 
 void DeviceLink::WorkerLoop()
@@ -410,13 +450,42 @@ void DeviceLink::WorkerLoop()
         if (!record)
             continue;
         LogCommand("get mcmd", *record);
-        (void)Exchange(record->type, record->subcmd, record->optype, record->payload.data(), record->payload.size(),
-                       kReplyTimeoutMs);
+        delivering_.store(true);
+        Deliver(std::move(*record));
+        delivering_.store(false);
         workerExchanges_.fetch_add(1);
     }
     for (CommandRecord &record : queue_.TakeAll())
         LogCommand("get mcmd", record);   // discarded unsent; the record frees its payload
     KX_LOG("McuCmdThread end\n");
+}
+
+void DeviceLink::Deliver(CommandRecord record)
+{
+    int unanswered = 0;
+    for (;;) {
+        const Outcome outcome = Exchange(record.type, record.subcmd, record.optype, record.payload.data(),
+                                         record.payload.size(), kReplyTimeoutMs);
+        if (outcome == Outcome::Answered)
+            return;
+        if (!workerRunning_.load())
+            return;   // the link is being destroyed: nobody is left to tell
+        const bool open = lifecycle_.load() == LinkState::Open;
+        if (outcome == Outcome::Busy && open) {
+            // Another exchange kept the link past its time: this edit waits
+            // for the link to be free rather than being dropped.
+            KX_LOG("subcmd 0x%02x waits for the link to be free\n", record.subcmd);
+            continue;
+        }
+        if ((outcome == Outcome::NoReply || outcome == Outcome::WriteFailed) && open &&
+            ++unanswered < kQueuedEditAttempts) {
+            KX_LOG("subcmd 0x%02x was not answered; sent again\n", record.subcmd);
+            continue;
+        }
+        break;
+    }
+    KX_LOG("subcmd 0x%02x did not reach the amplifier; the main window is told\n", record.subcmd);
+    (void)PostMessage(windows_.main.load(), WM_EDIT_NOT_SENT, 0, 0, std::make_unique<UnsentEdit>(std::move(record)));
 }
 
 } // namespace kx

@@ -15,6 +15,7 @@
 #include "link/frame_parser.h"
 #include "link/link_windows.h"
 #include "link/reply_decoder.h"
+#include "link/reply_watch.h"
 #include "platform/hid/hid_device.h"
 
 #include <atomic>
@@ -31,6 +32,9 @@ inline constexpr uint16_t kAmplifierProductId = 0x5750;
 inline constexpr int kReplyTimeoutMs = 10000;   // default wait for a reply
 inline constexpr int kWriteWaitMs = 2000;       // a sender waits this long beyond the exchange in progress
 inline constexpr int kWorkerPollMs = 5;         // worker's idle poll of the queue
+// A queued edit goes out this often at most while the amplifier does not
+// answer it; then the user is told.
+inline constexpr int kQueuedEditAttempts = 2;
 
 // Where the connection is in its life; one value, changed by compare-and-set:
 //   Closed  -> Opening   Open() begins (it holds the exchange lock throughout)
@@ -73,14 +77,22 @@ public:
     // waits for that open and closes what it opened.
     void CloseHIDDevice(bool sayGoodbye);
 
-    // immediately: write the command and, when timeoutMs > 0, read one reply
-    // report, on the calling thread under the exchange lock. True when the
-    // write succeeded and (if a read was asked for) bytes arrived.
+    // immediately: write the command and, when timeoutMs > 0, read its reply,
+    // on the calling thread under the exchange lock. Reports are read until
+    // the reply has come (a frame of the command's type naming the command)
+    // or the time is up; what else arrives meanwhile is decoded as usual.
+    // True when the write succeeded and (if a read was asked for) the reply
+    // came.
     // Otherwise: queue it for the worker; false when the queue is disabled
-    // (the command is dropped). The worker waits kReplyTimeoutMs per reply.
+    // (the command is dropped). The worker waits kReplyTimeoutMs per reply;
+    // an edit that could not have the link in time waits for it to be free,
+    // one not answered goes out again (kQueuedEditAttempts in all), and one
+    // that still did not reach the amplifier, or found the link closed, is
+    // posted to the main window as WM_EDIT_NOT_SENT.
     [[nodiscard]] bool SendCtrlCommand(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
                                        bool immediately = true, int timeoutMs = kReplyTimeoutMs);
-    // Reads one report and feeds it to the parser. True when bytes arrived.
+    // Reads one report and feeds it to the parser; a frame left half way
+    // is read on to its end within the time. True when bytes arrived.
     [[nodiscard]] bool ReadHIDData(int timeoutMs);
 
     void EnableQueue() { queueEnabled_.store(true); }
@@ -90,6 +102,8 @@ public:
     // Queued commands the worker has exchanged since the link was made: who
     // queued some tells from it when they have all been answered.
     uint64_t WorkerExchanges() const { return workerExchanges_.load(); }
+    // Queued edits still waiting or on their way (the worker is busy with one).
+    bool EditsPending() const { return delivering_.load() || queue_.Size() > 0; }
 
     DeviceState &State() { return state_; }
     const DeviceState &State() const { return state_; }
@@ -197,6 +211,15 @@ public:
     // --- end of command catalogue ---
 
 private:
+    // What became of one exchange.
+    enum class Outcome {
+        Answered,     // written, and its reply came (or none was asked for)
+        NoReply,      // written, but no reply came in time
+        Busy,         // another exchange kept the link past its time
+        Gone,         // the link is closed or closing
+        WriteFailed,  // the device refused the report
+    };
+
     // Waits for the exchange lock on behalf of a write and a read of up to
     // readMs; gives up when the link closes.
     [[nodiscard]] ExchangeLock::Result AcquireExchange(int readMs);
@@ -204,9 +227,18 @@ private:
     // link is Open, except the close's own goodbye (`goodbye`, while Closing).
     [[nodiscard]] bool WriteLocked(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
                                    bool goodbye = false);
-    [[nodiscard]] bool ReadLocked(int timeoutMs);
-    [[nodiscard]] bool Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
-                                int timeoutMs);
+    // Reads until the expected reply came (forReply) or no frame is left
+    // half way; true when that happened (forReply) or bytes arrived.
+    [[nodiscard]] bool ReadLocked(int timeoutMs, bool forReply);
+    // Feeds one report's bytes to the parser.
+    void TakeLocked(size_t count);
+    // Takes in what arrived after its exchange gave up, so it is never read
+    // as the answer to the next command (the reply watch drops it).
+    void DrainLocked();
+    [[nodiscard]] Outcome Exchange(uint8_t type, uint8_t subcmd, uint8_t optype, const uint8_t *data, size_t n,
+                                   int timeoutMs);
+    // The worker's way with one queued edit.
+    void Deliver(CommandRecord record);
     // The only writer of lifecycle_; false when the state was not `From`.
     template <LinkState From, LinkState To>
     bool Transit();
@@ -226,6 +258,7 @@ private:
     std::atomic<bool> queueEnabled_{false};
     std::atomic<bool> workerRunning_{true};   // false once the link is being destroyed
     std::atomic<uint64_t> workerExchanges_{0};
+    std::atomic<bool> delivering_{false};     // the worker is busy with a queued edit
     std::atomic<HidOpenError> lastOpenError_{HidOpenError::None};
     std::atomic<int> lastReadLength_{0};
 
@@ -235,6 +268,7 @@ private:
     std::unique_ptr<HidDevice> device_;
     ByteRing ring_;
     std::array<uint8_t, kReportSize> receiveBuffer_{};
+    ReplyWatch watch_{&decoder_};
     FrameParser parser_;
 
     std::thread worker_;

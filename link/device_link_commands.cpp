@@ -49,6 +49,20 @@ bool SendCommand(DeviceLink &link, const CommandData &c, bool immediately)
     return ok;
 }
 
+bool Request(DeviceLink &link, const CommandData &c, int attempts)
+{
+    for (int i = 0; i < attempts; ++i) {
+        if (i > 0) {
+            if (!link.IsOpen())
+                return false;
+            KX_LOG("%s got no reply; asked again\n", c.name);
+        }
+        if (SendCommand(link, c, true))
+            return true;
+    }
+    return false;
+}
+
 bool QueueCommand(DeviceLink &link, const CommandData &c)
 {
     if (!c.valid)

@@ -34,6 +34,9 @@ public:
     void Feed(uint8_t byte);
     void Feed(const uint8_t *bytes, size_t count);
 
+    // Forgets a frame begun but not finished: its rest will never come.
+    void Reset() { index_ = 0; }
+
     int index() const { return index_; }
 
 private:

@@ -30,5 +30,9 @@ inline constexpr uint32_t WM_LOADING_PROGRESS = 1276;
 inline constexpr uint32_t WM_START_VOLUME_POLL = 1277;
 // A transfer waits for the amplifier: wParam seconds left, lParam seconds in all.
 inline constexpr uint32_t WM_LOADING_COUNTDOWN = 1278;
+// Posted by the link's worker: a queued edit that could not be sent, or that
+// the amplifier never answered however often it went out. The record is an
+// UnsentEdit (link/command_queue.h) holding the command.
+inline constexpr uint32_t WM_EDIT_NOT_SENT = 1279;
 
 } // namespace kx

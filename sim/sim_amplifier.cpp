@@ -199,12 +199,15 @@ int SimulatedAmplifier::WriteReport(uint64_t generation, const uint8_t *report, 
 
 void SimulatedAmplifier::QueueReplyLocked(const FrameBytes &frame, Clock::time_point readyAt)
 {
-    if (faults_.dropReplies > 0) {
+    // With faultEvery set, only every n-th reply frame can be hit.
+    ++replyFrames_;
+    const bool target = faults_.faultEvery <= 0 || replyFrames_ % uint64_t(faults_.faultEvery) == 0;
+    if (target && faults_.dropReplies > 0) {
         --faults_.dropReplies;
         return;
     }
     std::vector<uint8_t> bytes;
-    for (int i = 0; i < faults_.noiseBytes; ++i) {
+    for (int i = 0; target && i < faults_.noiseBytes; ++i) {
         // Junk, never a header byte, so it cannot start a frame of its own.
         uint8_t junk = static_cast<uint8_t>(0x11 * (1 + noiseSeed_++ % 14));
         if (junk == 0xAA || junk == 0x55)
@@ -213,12 +216,12 @@ void SimulatedAmplifier::QueueReplyLocked(const FrameBytes &frame, Clock::time_p
     }
     const size_t frameStart = bytes.size();
     bytes.insert(bytes.end(), frame.begin(), frame.end());
-    if (faults_.corruptChecksums > 0) {
+    if (target && faults_.corruptChecksums > 0) {
         --faults_.corruptChecksums;
         bytes.back() ^= 0x5A;
     }
     bool split = false;
-    if (faults_.splitReplies > 0 && frame.size() >= 2) {
+    if (target && faults_.splitReplies > 0 && frame.size() >= 2) {
         --faults_.splitReplies;
         split = true;
     }
@@ -255,6 +258,18 @@ void SimulatedAmplifier::QueueReplyLocked(const FrameBytes &frame, Clock::time_p
 int SimulatedAmplifier::ReadReport(uint64_t generation, const std::atomic<bool> &closed, uint8_t *buffer,
                                    size_t length, int timeoutMs)
 {
+    bool unplugged = false;
+    const int count = TakeReport(generation, closed, buffer, length, timeoutMs, unplugged);
+    if (unplugged) {
+        cv_.notify_all();
+        NotifyPlug(false);
+    }
+    return count;
+}
+
+int SimulatedAmplifier::TakeReport(uint64_t generation, const std::atomic<bool> &closed, uint8_t *buffer,
+                                         size_t length, int timeoutMs, bool &unplugged)
+{
     std::unique_lock lock(mutex_);
     const bool forever = timeoutMs < 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
@@ -277,6 +292,11 @@ int SimulatedAmplifier::ReadReport(uint64_t generation, const std::atomic<bool> 
     const size_t count = std::min(length, kReportBytes);
     std::copy_n(report.bytes.begin(), count, buffer);
     capture_.Record(WireDirection::In, report.bytes.data(), kReportBytes);
+    if (faults_.unplugAfterReads > 0 && --faults_.unplugAfterReads == 0) {
+        faults_.unplugAfterReads = -1;
+        UnplugLocked();
+        unplugged = true;
+    }
     return static_cast<int>(count);
 }
 

@@ -66,6 +66,8 @@ private:
     bool DescriptorStringsFail() const;
     int WriteReport(uint64_t generation, const uint8_t *report, size_t length);
     int ReadReport(uint64_t generation, const std::atomic<bool> &closed, uint8_t *buffer, size_t length, int timeoutMs);
+    int TakeReport(uint64_t generation, const std::atomic<bool> &closed, uint8_t *buffer, size_t length,
+                         int timeoutMs, bool &unplugged);
 
     void QueueReplyLocked(const FrameBytes &frame, Clock::time_point readyAt);
     void UnplugLocked();
@@ -82,6 +84,7 @@ private:
     uint64_t written_ = 0;
     uint64_t read_ = 0;
     uint8_t noiseSeed_ = 0;
+    uint64_t replyFrames_ = 0;   // reply frames queued, for SimFaults::faultEvery
     PlugListener plugListener_;
     std::mutex listenerMutex_;
     WireCapture capture_;

@@ -91,6 +91,47 @@ TEXTS = {
                         "功放固件 v%d.%d 比本程序内置的固件 (v%d.%d) 更新。" + BR + "请安装最新版本的程序。",
                         "Прошивка усилителя v%d.%d новее прошивки, встроенной в программу (v%d.%d)." + BR +
                         "Установите последнюю версию программы."),
+    "edit_not_sent_tips": ("These changes did not reach the amplifier." + BR +
+                           "Check the connection and set them again:",
+                           "以下更改未能发送到功放。" + BR + "请检查连接后重新设置：",
+                           "Эти изменения не дошли до усилителя." + BR + "Проверьте подключение и задайте их снова:"),
+    "read_incomplete": ("Some settings could not be read from the amplifier;" + BR +
+                        "the panel may show them otherwise than the amplifier holds them. Connect again to read them.",
+                        "部分设置未能从功放读取，" + BR + "面板显示的可能与功放中的不同。请重新连接以再次读取。",
+                        "Некоторые настройки не удалось прочитать из усилителя;" + BR +
+                        "панель может показывать их не так, как они заданы в усилителе. Подключитесь снова, чтобы прочитать их."),
+    "transfer_incomplete": ("The settings were only partly written to the amplifier." + BR +
+                            "Connect it again and repeat the transfer.",
+                            "设置只有部分写入了功放。" + BR + "请重新连接功放后再次传输。",
+                            "Настройки записаны в усилитель лишь частично." + BR +
+                            "Подключите его снова и повторите передачу."),
+
+    # a setting named in a message; %s the output(s), for a band first the band, then the output
+    "setting_main_mute": ("Main mute", "主静音", "Общее отключение звука"),
+    "setting_out_gain": ("Gain of output %s", "输出 %s 的增益", "Усиление выхода %s"),
+    "setting_out_mute": ("Mute of output %s", "输出 %s 的静音", "Отключение звука выхода %s"),
+    "setting_out_phase": ("Phase of output %s", "输出 %s 的相位", "Фаза выхода %s"),
+    "setting_out_delay": ("Delay of output %s", "输出 %s 的延时", "Задержка выхода %s"),
+    "setting_out_role": ("Speaker role of output %s", "输出 %s 的声道角色", "Роль выхода %s"),
+    "setting_out_band": ("EQ band %s of output %s", "第 %s 段均衡（输出 %s）", "Полоса эквалайзера %s выхода %s"),
+    "setting_out_bypass": ("EQ bypass of output %s", "输出 %s 的均衡旁通", "Обход эквалайзера выхода %s"),
+    "setting_out_hpf": ("High-pass filter of output %s", "输出 %s 的高通滤波", "ФВЧ выхода %s"),
+    "setting_out_lpf": ("Low-pass filter of output %s", "输出 %s 的低通滤波", "ФНЧ выхода %s"),
+    "setting_out_eq_reset": ("EQ reset of output %s", "输出 %s 的均衡复位", "Сброс эквалайзера выхода %s"),
+    "setting_out_routing": ("Input routing of output %s", "输出 %s 的输入分配", "Маршрутизация входов на выход %s"),
+    "setting_out_mix_level": ("Input mix level of output %s", "输出 %s 的输入混音电平",
+                              "Уровень смешивания входов на выходе %s"),
+    "setting_input_phase": ("Input phase", "输入相位", "Фаза входа"),
+    "setting_cross_mix": ("Second source mix", "副音源混合", "Смешивание со вторым источником"),
+    "setting_link": ("Output link", "输出联动", "Связка выходов"),
+    "setting_lock": ("Speaker role lock", "声道角色锁定", "Блокировка ролей"),
+    "setting_bridge": ("Output bridging", "输出桥接", "Мостовое включение выходов"),
+    "setting_amp": ("Amplifier on/off", "功放开关", "Включение усилителя"),
+    "setting_rem_out": ("Remote outputs", "遥控输出", "Выходы REM"),
+    "setting_load": ("Speaker load", "喇叭阻抗", "Сопротивление нагрузки"),
+    "setting_acc": ("ACC delay", "ACC 延时", "Задержка ACC"),
+    "setting_memory": ("DSP memory word", "DSP 内存数据", "Слово памяти DSP"),
+    "setting_other": ("Setting %s", "设置 %s", "Параметр %s"),
 
     # levels and outputs
     "input_source": ("Input source", "输入源", "Источник сигнала"),

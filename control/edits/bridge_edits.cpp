@@ -48,6 +48,10 @@ EditResult SetOutputBridge(ParameterSet &set, const WireFormat &wire, int pair, 
 
     CopyMixSettings(set, a, b);
     r.MarkGlobal(View::Routing);
+    // The routing is copied for every source, so it goes out for every
+    // source: the amplifier would otherwise keep b's own while the panel
+    // shows a's.
+    r.Append(SendRouting(set, wire, b));
     r.Append(SendMixLevels(set, b));
 
     // The copied crossover stays: a bridged output must filter as its twin does.

@@ -87,6 +87,18 @@ EditResult SendMixLevels(const ParameterSet &set, int output)
     return r;
 }
 
+EditResult SendRouting(const ParameterSet &set, const WireFormat &wire, int output)
+{
+    EditResult r;
+    if (!IsValidOutput(output))
+        return r;
+    for (int s = 0; s < kSourceCount; ++s) {
+        const uint16_t mask = uint16_t(set.inputs[size_t(s)][size_t(output)]);
+        r.Send(cmd::DSP_MIX_CH(set.scene, uint8_t(s), uint8_t(output), uint8_t(output), {&mask, 1}, wire.mixFormat));
+    }
+    return r;
+}
+
 int SourceFromDeviceCode(int code)
 {
     const int index = code - kSourceWireBase;

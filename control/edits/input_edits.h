@@ -20,6 +20,8 @@ EditResult SetInputRoute(ParameterSet &set, const WireFormat &wire, int row, int
 void CopyMixSettings(ParameterSet &set, int from, int to);
 // The crossing levels of `output` for every source and input row 0..3.
 EditResult SendMixLevels(const ParameterSet &set, int output);
+// The routing mask of `output` for every source.
+EditResult SendRouting(const ParameterSet &set, const WireFormat &wire, int output);
 
 // The source a device code stands for: 0x51..0x59 map to 0..8 except
 // 0x55, which like any unknown code maps to 4.

@@ -141,7 +141,7 @@ TEST(Connection, SilentDeviceReportsFailureAndEndsDisconnected)
     EXPECT_EQ(p.wnd->Count(WM_HIDE_LOADING), 1);
     EXPECT_EQ(p.TextOf("btnConnect"), "${btn_disconnected}");
     EXPECT_FALSE(p.eq->Link().IsOpen());
-    EXPECT_EQ(p.Sent().size(), 3u);  // PC_Connect 1, the handshake, PC_Connect 0
+    EXPECT_EQ(p.Sent().size(), 4u);  // PC_Connect 1, the handshake twice, PC_Connect 0
 }
 
 TEST(Connection, NoDeviceOrNoPermission)
@@ -214,7 +214,7 @@ TEST(Connection, RefusedHandshakeReadsNothing)
     ASSERT_TRUE(p.Connect());
     EXPECT_EQ(p.Sent().size(), 2u);
     EXPECT_EQ(p.TextOf("btnConnect"), "${btn_connecting}");  // the update window takes over
-    EXPECT_TRUE(p.wnd->tips.empty());
+    EXPECT_EQ(p.wnd->tips, std::vector<QString>{"${device_status_unnormal}"});
 }
 
 TEST(Connection, UnplugTellsTheUserUnlessAnUpdateRuns)
@@ -246,6 +246,21 @@ TEST(Connection, PlugInConnectsAndReads)
     p.eq->DevicePlugin();
     ASSERT_TRUE(Panel::Pump([&] { return p.wnd->Count(WM_READ_DONE) == 1 && !p.eq->ReadThreadRunning(); }));
     EXPECT_EQ(p.TextOf("btnConnect"), "${btn_connected}");
+}
+
+TEST(Connection, AnArrivalNoticeForTheAmplifierAlreadyConnectedChangesNothing)
+{
+    // The user pressed the button while the amplifier's arrival notice was
+    // still on its way: the notice must not toggle the fresh connection off.
+    Panel p;
+    p.amp->Unplug();
+    p.amp->Plug();
+    ASSERT_TRUE(p.Connect());
+    p.eq->DevicePlugin();
+    Panel::Pump([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_TRUE(p.eq->Link().IsOpen());
+    EXPECT_EQ(p.TextOf("btnConnect"), "${btn_connected}");
+    EXPECT_EQ(p.wnd->Count(WM_SHOW_LOADING), 1);
 }
 
 TEST(Connection, EditsDuringTheReadAreDropped)

@@ -20,7 +20,8 @@ namespace kx::test {
 namespace {
 
 // Everything the router can ask for: controller operations go to the
-// controller, window actions (menus, dialogs) are not part of these tests.
+// controller, window actions (menus, dialogs) and the role menu are not part
+// of these tests.
 class Actions final : public MainActions {
 public:
     Actions(EqualizerManager &eq) : eq_(eq) {}
@@ -73,28 +74,26 @@ public:
     void SetSpeakerDelayUp(int p, bool up) override { eq_.SetSpeakerDelayUp(p, up); }
     void FocusSpeakerDelay(int p) override { eq_.FocusSpeakerDelay(p); }
     void StepRoleDelay(bool up) override { eq_.StepRoleDelay(up); }
-    // Crossover, equaliser, the role menu and scenes are outside these tests,
-    // except the drags on the curve.
-    void SetHpFreqEdit() override {}
-    void SetLpFreqEdit() override {}
-    void SetHpFreqUp(bool) override {}
-    void SetLpFreqUp(bool) override {}
-    void SetHpType() override {}
-    void SetLpType() override {}
-    void SetHpSlope() override {}
-    void SetLpSlope() override {}
-    void SetEqFreqUp(int, bool) override {}
-    void SetEqQUp(int, bool) override {}
-    void SetEqGainUp(int, bool) override {}
-    void SetEqSlider(int) override {}
-    void SetChEqEdit(int) override {}
-    void HighlightBand(int) override {}
-    void OnEqEnable(int) override {}
+    void SetHpFreqEdit() override { eq_.SetHpFreqEdit(); }
+    void SetLpFreqEdit() override { eq_.SetLpFreqEdit(); }
+    void SetHpFreqUp(bool up) override { eq_.SetHpFreqUp(up); }
+    void SetLpFreqUp(bool up) override { eq_.SetLpFreqUp(up); }
+    void SetHpType() override { eq_.SetHpType(); }
+    void SetLpType() override { eq_.SetLpType(); }
+    void SetHpSlope() override { eq_.SetHpSlope(); }
+    void SetLpSlope() override { eq_.SetLpSlope(); }
+    void SetEqFreqUp(int b, bool up) override { eq_.SetEqFreqUp(b, up); }
+    void SetEqQUp(int b, bool up) override { eq_.SetEqQUp(b, up); }
+    void SetEqGainUp(int b, bool up) override { eq_.SetEqGainUp(b, up); }
+    void SetEqSlider(int b) override { eq_.SetEqSlider(b); }
+    void SetChEqEdit(int b) override { eq_.SetChEqEdit(b); }
+    void HighlightBand(int b) override { eq_.HighlightBand(b); }
+    void OnEqEnable(int b) override { eq_.OnEqEnable(b); }
     void EqualizerCallback(const CurveEdit &e) override { eq_.EqualizerCallback(e); }
-    void RefreshCurve() override {}
-    void SetOutputEqReset() override {}
-    void SetOutputBypass() override {}
-    void SwitchEqMode() override {}
+    void RefreshCurve() override { eq_.RefreshCurve(); }
+    void SetOutputEqReset() override { eq_.SetOutputEqReset(); }
+    void SetOutputBypass() override { eq_.SetOutputBypass(); }
+    void SwitchEqMode() override { eq_.SwitchEqMode(); }
     void SetOutputReset() override { eq_.SetOutputReset(); }
     void SetOutpuLock() override { eq_.SetOutpuLock(); }
     void SetOutputLink() override { eq_.SetOutputLink(); }
@@ -219,6 +218,9 @@ bool PanelWnd::HandleCustomMessage(PostedMessage &msg)
             eq_.DisconnectDevice();
         return true;
     case WM_CONNECT_FAIL: tips.push_back("${device_connect_fail}"); return true;
+    // As the main window answers them.
+    case WM_HANDSHAKE_REFUSED: tips.push_back("${device_status_unnormal}"); return true;
+    case WM_EDIT_NOT_SENT: eq_.EditNotSent(msg); return true;
     default: return WindowImplBase::HandleCustomMessage(msg);
     }
 }
@@ -245,6 +247,8 @@ Panel::Panel(sim::FullResponderConfig config, int replyTimeoutMs)
 
 Panel::~Panel()
 {
+    amp->SetPlugListener({});
+    notices.reset();  // notices still queued are dropped with it
     wnd.reset();
     eq.reset();
 }
@@ -268,6 +272,15 @@ bool Panel::Connect()
     Click("btnConnect");
     return Pump([&] {
         return !eq->ReadThreadRunning() && wnd->Count(WM_READ_DONE) + wnd->Count(WM_CONNECT_FAIL) > before;
+    });
+}
+
+void Panel::FollowPlugNotices()
+{
+    notices = std::make_unique<QObject>();
+    amp->SetPlugListener([this, to = notices.get()](bool plugged) {
+        QMetaObject::invokeMethod(
+            to, [this, plugged] { plugged ? eq->DevicePlugin() : eq->DevicePlugOut(); }, Qt::QueuedConnection);
     });
 }
 

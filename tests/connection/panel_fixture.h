@@ -59,6 +59,10 @@ struct Panel {
                      std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
     // Connects through the button and waits for the read and its messages.
     [[nodiscard]] bool Connect();
+    // From now on the amplifier's plug notices reach the controller on the
+    // GUI thread, as the main window passes them on: an unplug closes the
+    // connection and tells the user, an arrival connects by itself.
+    void FollowPlugNotices();
     // Hex of every report the panel wrote since the capture was last cleared.
     std::vector<std::string> Sent() const;
     void ClearSent() { amp->Capture().Clear(); }
@@ -78,6 +82,7 @@ struct Panel {
     std::shared_ptr<sim::SimulatedAmplifier> amp;
     std::unique_ptr<EqualizerManager> eq;
     std::unique_ptr<PanelWnd> wnd;
+    std::unique_ptr<QObject> notices;  // where the plug notices are queued
 };
 
 // The report the panel writes for a command, as the wire capture prints it.

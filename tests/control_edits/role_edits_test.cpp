@@ -199,6 +199,10 @@ TEST(ResetOutputs, AppliesEveryBridgeAgain)
     };
     EXPECT_EQ(count(dsp::EQ_CH), 31);
     EXPECT_EQ(count(dsp::INPUT_MIX_CH_TRIM), 36);
+    // The copied routing reaches the amplifier for every source, not only the one in use.
+    EXPECT_EQ(count(dsp::MIX_CH), kSourceCount);
+    const uint16_t mask = 0b1010;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Line(cmd::DSP_MIX_CH(0, 5, 3, 3, {&mask, 1}, 4))), lines.end());
     const uint8_t level = 40;
     EXPECT_NE(std::find(lines.begin(), lines.end(), Line(cmd::DSP_INPUT_MIX_CH_TRIM(0, 5, 3, 3, 3, {&level, 1}))),
               lines.end());

@@ -41,6 +41,11 @@ public:
         std::lock_guard lock(mutex_);
         return frames_;
     }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        frames_.clear();
+    }
 
 private:
     void Add(uint8_t type, uint8_t len, const uint8_t *p)
@@ -259,16 +264,17 @@ TEST_F(DeviceLinkTest, ReplyFaultsNeverDesynchroniseTheLink)
     struct Case {
         const char *name;
         void (*set)(sim::SimFaults &);
-        bool exchangeOk;     // bytes arrived for the exchange
+        bool exchangeOk;     // the reply came
         size_t frames;       // decoded by the exchange itself
         size_t afterRead;    // after one more ReadHIDData
     };
     const Case cases[] = {
         {"dropped", [](sim::SimFaults &f) { f.dropReplies = 1; }, false, 0, 0},
-        {"corrupted", [](sim::SimFaults &f) { f.corruptChecksums = 1; }, true, 0, 0},
-        // Only one report is read per exchange: the second half comes with the next read.
-        {"split", [](sim::SimFaults &f) { f.splitReplies = 1; }, true, 0, 1},
+        {"corrupted", [](sim::SimFaults &f) { f.corruptChecksums = 1; }, false, 0, 0},
+        // The exchange reads the second report too: the reply is whole then.
+        {"split", [](sim::SimFaults &f) { f.splitReplies = 1; }, true, 1, 1},
         {"noise", [](sim::SimFaults &f) { f.noiseBytes = 9; }, true, 1, 1},
+        {"noise_over_two_reports", [](sim::SimFaults &f) { f.noiseBytes = 60; }, true, 1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +297,7 @@ TEST_F(DeviceLinkTest, ReplyFaultsNeverDesynchroniseTheLink)
     }
 }
 
-TEST_F(DeviceLinkTest, ATimedOutReplyLeavesTheLinkUsable)
+TEST_F(DeviceLinkTest, AQueuedEditWhoseReplyIsLostGoesOutAgainAndTheLinkStaysUsable)
 {
     MakeLink(100);   // the worker's 10000 ms wait lasts 100 ms here
     ASSERT_TRUE(link->Open());
@@ -300,16 +306,111 @@ TEST_F(DeviceLinkTest, ATimedOutReplyLeavesTheLinkUsable)
     LogFile log;
     const auto start = Clock::now();
     EXPECT_TRUE(SetMute(1, false));
-    ASSERT_TRUE(WaitFor([&] { return amp->ReportsWritten() == 1; }));
-    // Waits for the worker's exchange to give up, then is answered normally.
-    EXPECT_TRUE(QueryVolume());
+    ASSERT_TRUE(WaitFor([&] { return amp->ReportsWritten() == 2 && sink.Frames().size() == 1; }));
     EXPECT_GE(Clock::now() - start, milliseconds(100));
+    EXPECT_EQ(sink.Frames()[0], (Bytes{CMD_DSP, kMute, OP_ACK, ACK_READY, 0x01}));
+    EXPECT_TRUE(QueryVolume());
     EXPECT_TRUE(link->IsOpen());
-    ASSERT_EQ(sink.Frames().size(), 1u);
     EXPECT_EQ(sink.Frames().back(), (Bytes{CMD_DSP, kVolume, OP_UPDATE, 0x00}));
     const std::string text = log.Text();
     EXPECT_NE(text.find("ReadHIDData NumberOfBytesRead = 0\n"), std::string::npos);
+    EXPECT_NE(text.find("subcmd 0x04 was not answered; sent again\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("time out, break out send cmd!"), std::string::npos);
+}
+
+TEST_F(DeviceLinkTest, AQueuedEditThatCannotHaveTheLinkInTimeIsSentOnceItIsFree)
+{
+    MakeLink(100);   // a sender waits 20 ms beyond the exchange in progress
+    ASSERT_TRUE(link->Open());
+    link->EnableQueue();
+    // Every write outlasts what its exchange promised, so a waiting sender gives up.
+    Fault([](sim::SimFaults &f) { f.writeLatencyMs = 400; });
+    LogFile log;
+    std::thread other([&] { EXPECT_TRUE(QueryVolume()); });
+    std::this_thread::sleep_for(milliseconds(50));   // `other` holds the link now
+    EXPECT_TRUE(SetMute(1, false));
+    EXPECT_TRUE(WaitFor([&] { return responder->Mute() == 1; }));
+    other.join();
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("time out, break out send cmd!\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("subcmd 0x04 waits for the link to be free\n"), std::string::npos) << text;
+}
+
+TEST_F(DeviceLinkTest, QueuedEditsThatDoNotReachTheAmplifierGoBackToTheMainWindow)
+{
+    struct Inbox : MessageSink {
+        void Deliver(PostedMessage m) override
+        {
+            std::lock_guard lock(mutex);
+            if (const auto *edit = dynamic_cast<const UnsentEdit *>(m.record.get()); edit && m.id == WM_EDIT_NOT_SENT)
+                edits.push_back(edit->command);
+        }
+        size_t Count()
+        {
+            std::lock_guard lock(mutex);
+            return edits.size();
+        }
+        std::mutex mutex;
+        std::vector<CommandRecord> edits;
+    } inbox;
+    MakeLink(100);
+    const WindowHandle window = RegisterWindow(&inbox);
+    link->Windows().main.store(window);
+    ASSERT_TRUE(link->Open());
+    link->EnableQueue();
+    Fault([](sim::SimFaults &f) { f.dropReplies = 1000; });
+
+    // Never answered: it goes out twice, then the window hears of it.
+    EXPECT_TRUE(SetMute(1, false));
+    ASSERT_TRUE(WaitFor([&] { return inbox.Count() == 1; }));
+    EXPECT_EQ(amp->ReportsWritten(), 2u);
+
+    // The link closes under queued edits: the one in flight and those behind it.
+    const uint8_t volume = 0xF6;
+    EXPECT_TRUE(link->SendCtrlCommand(CMD_DSP, kVolume, OP_SET, &volume, 1, false));
+    EXPECT_TRUE(SetMute(0, false));
+    ASSERT_TRUE(WaitFor([&] { return amp->ReportsWritten() == 3; }));
+    link->CloseHIDDevice(false);
+    ASSERT_TRUE(WaitFor([&] { return inbox.Count() == 3; }));
+    UnregisterWindow(window);
+    EXPECT_EQ(amp->ReportsWritten(), 3u);
+    std::vector<Bytes> seen;
+    for (const CommandRecord &r : inbox.edits) {
+        Bytes b{r.type, r.subcmd, r.optype};
+        b.insert(b.end(), r.payload.begin(), r.payload.end());
+        seen.push_back(b);
+    }
+    EXPECT_EQ(seen, (std::vector<Bytes>{{CMD_DSP, kMute, OP_SET, 1}, {CMD_DSP, kVolume, OP_SET, 0xF6},
+                                        {CMD_DSP, kMute, OP_SET, 0}}));
+}
+
+TEST_F(DeviceLinkTest, ALateReplyIsDroppedNotTakenForTheAmplifiersState)
+{
+    MakeLink(10);   // replies are waited for 1000 ms: far from the latency, however loaded the machine
+    ASSERT_TRUE(link->Open());
+    auto slow = [](sim::SimFaults &f) { f.readLatencyMs = 1500; };
+    Fault(slow);
+    EXPECT_FALSE(QueryVolume());   // it gave up before the reply came
+    // Asked again: the first value to come answers it, the other one is
+    // dropped whenever it comes.
+    amp->SetFaults(faults);
+    EXPECT_TRUE(QueryVolume());
+    EXPECT_EQ(sink.Frames(), (std::vector<Bytes>{{CMD_DSP, kVolume, OP_UPDATE, 0x00}}));
+
+    // A late value found by a later exchange is dropped too: it tells of the
+    // amplifier as it was, before the volume set meanwhile. A report the
+    // amplifier sends unasked passes (taken in by the exchange after).
+    Fault(slow);
+    EXPECT_FALSE(QueryVolume());
+    std::this_thread::sleep_for(milliseconds(600));   // the late value is there now
+    Fault([](sim::SimFaults &f) { f.dspOffReports = 1; });
+    sink.Clear();
+    const uint8_t volume = 0xF6;
+    EXPECT_TRUE(link->SendCtrlCommand(CMD_DSP, kVolume, OP_SET, &volume, 1, true));
+    EXPECT_TRUE(SetMute(1, true));
+    EXPECT_EQ(sink.Frames(), (std::vector<Bytes>{{CMD_DSP, kVolume, OP_ACK, ACK_READY, 0xF6},
+                                                 {CMD_DSP, 70, OP_UPDATE, 0},
+                                                 {CMD_DSP, kMute, OP_ACK, ACK_READY, 0x01}}));
 }
 
 TEST_F(DeviceLinkTest, ClosingEndsAReadTheWorkerIsWaitingIn)
@@ -417,6 +518,27 @@ TEST_F(DeviceLinkTest, UnplugDuringAnExchangeFailsItAndReopeningRecovers)
     ASSERT_TRUE(link->Open());
     EXPECT_TRUE(link->SendCtrlCommand(CMD_MCU, kHandshake, OP_SET, nullptr, 0));
     EXPECT_EQ(sink.Frames().back()[0], CMD_MCU);
+}
+
+TEST_F(DeviceLinkTest, AFrameCutByAnUnplugDoesNotSwallowTheFirstReplyOfTheNextConnection)
+{
+    MakeLink();
+    ASSERT_TRUE(link->Open());
+    // The reply comes in two reports and the amplifier vanishes after the first.
+    Fault([](sim::SimFaults &f) {
+        f.splitReplies = 1;
+        f.unplugAfterReads = 1;
+    });
+    (void)QueryVolume();
+    ASSERT_FALSE(amp->Plugged());
+    link->CloseHIDDevice(false);
+    amp->SetFaults(faults);
+    amp->Plug();
+
+    ASSERT_TRUE(link->Open());
+    EXPECT_TRUE(SetMute(1, true));
+    ASSERT_EQ(sink.Frames().size(), 1u);
+    EXPECT_EQ(sink.Frames()[0], (Bytes{CMD_DSP, kMute, OP_ACK, ACK_READY, 0x01}));
 }
 
 TEST_F(DeviceLinkTest, AShortWriteFailsTheExchangeWithoutWaitingForAReply)

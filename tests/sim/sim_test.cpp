@@ -186,6 +186,35 @@ TEST_F(SimDeviceTest, FaultsShapeTheReplyReports)
     EXPECT_EQ(QueryVolume().size(), 1u);
 }
 
+TEST_F(SimDeviceTest, PeriodicFaultsHitEveryNthReplyOnly)
+{
+    faults.faultEvery = 3;
+    faults.dropReplies = 1000;
+    amp->SetFaults(faults);
+    std::vector<size_t> reports;
+    for (int i = 0; i < 6; ++i)
+        reports.push_back(QueryVolume().size());
+    EXPECT_EQ(reports, (std::vector<size_t>{1, 1, 0, 1, 1, 0}));
+    EXPECT_EQ(amp->Faults().dropReplies, 998);
+}
+
+TEST_F(SimDeviceTest, UnplugAfterAReadCutsASplitReplyHalfWay)
+{
+    std::atomic<int> unplugs{0};
+    amp->SetPlugListener([&](bool plugged) { unplugs += plugged ? 0 : 1; });
+    faults.splitReplies = 1;
+    faults.unplugAfterReads = 1;
+    amp->SetFaults(faults);
+    Report report{};
+    ASSERT_TRUE(EncodeFrame(CMD_DSP, 0x02, OP_GET, nullptr, 0, report));
+    EXPECT_EQ(device->Write(report.data(), report.size()), 65);
+    uint8_t buffer[64];
+    EXPECT_EQ(device->ReadTimeout(buffer, sizeof buffer, 50), 64);
+    EXPECT_EQ(device->ReadTimeout(buffer, sizeof buffer, 50), -1);
+    EXPECT_EQ(unplugs.load(), 1);
+    EXPECT_FALSE(amp->Plugged());
+}
+
 TEST_F(SimDeviceTest, UnplugDuringExchangeTakesTheCommandAndKillsTheHandle)
 {
     std::atomic<int> unplugs{0};

@@ -460,7 +460,12 @@ const struct { const char *token; const char *placeholders; } kFormats[] = {
     {"${load_scene_tips1}", "ds"},  {"${load_scene_tips2}", "d"}, {"${save_scene_overwrite}", "d"},
     {"${same_name_tips}", "sds"},  {"${device_not_match}", ""},    {"${loading_countdown}", "d"},
     {"${auto_eq_now}", "f"},       {"${auto_eq_result}", "ff"},   {"${auto_eq_dips}", "d"},
-    {"${tuning_stored}", "s"},     {"${tuning_switched}", "sdd"}};
+    {"${tuning_stored}", "s"},     {"${tuning_switched}", "sdd"},
+    {"${setting_out_gain}", "s"},  {"${setting_out_mute}", "s"},  {"${setting_out_phase}", "s"},
+    {"${setting_out_delay}", "s"}, {"${setting_out_role}", "s"},  {"${setting_out_band}", "ss"},
+    {"${setting_out_bypass}", "s"}, {"${setting_out_hpf}", "s"},  {"${setting_out_lpf}", "s"},
+    {"${setting_out_eq_reset}", "s"}, {"${setting_out_routing}", "s"}, {"${setting_out_mix_level}", "s"},
+    {"${setting_other}", "s"}};
 
 // Conversion letters of the printf placeholders in a text ("%%" is not one);
 // "?" marks a '%' that starts no valid conversion.
