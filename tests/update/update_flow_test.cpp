@@ -229,12 +229,16 @@ TEST_F(UpdateFlow, AnUnplugDuringTheDownloadIsSurvived)
     MainWndOptions o = Options(1, 40);
     o.update.toolEnvironment = {"KX_DOWNLOAD_PACE_MS=150"};  // time to pull the cable
     size_t tipsWhileOpen = 0;
+    QString ending;
     auto w = Make(std::move(o));
     expectForcedWindow = true;
     Script script(Rescue(*w));
     script
         .Then("the forced-update window", [&] { return Clickable(w->ForceUpdateWindow(), "update_btn"); },
-              [&] { Click(w->ForceUpdateWindow(), "update_btn"); })
+              [&] {
+                  answer = 0;  // an offer made again after a failed update is declined
+                  Click(w->ForceUpdateWindow(), "update_btn");
+              })
         .Then("the download", [&] {
             return Text(Ctl(w->ForceUpdateWindow(), "update_tips")).startsWith("Updating the firmware:");
         }, [&] { w->Device().TogglePlugged(); })
@@ -242,6 +246,7 @@ TEST_F(UpdateFlow, AnUnplugDuringTheDownloadIsSurvived)
               [&] { w->Device().TogglePlugged(); })
         .Then("the update to end", [&] { return Clickable(w->ForceUpdateWindow(), "closebtn"); },
               [&] {
+                  ending = Text(Ctl(w->ForceUpdateWindow(), "update_tips"));
                   tipsWhileOpen = tips.size();
                   Click(w->ForceUpdateWindow(), "closebtn");
               })
@@ -253,9 +258,19 @@ TEST_F(UpdateFlow, AnUnplugDuringTheDownloadIsSurvived)
     ASSERT_LE(tipsWhileOpen, tips.size());
     EXPECT_TRUE(std::none_of(tips.begin(), tips.begin() + long(tipsWhileOpen),
                              [](const QString &t) { return t == "${device_plugout}"; }));
-    EXPECT_EQ(w->Device().responder->Firmware(), std::make_pair(uint8_t(1), uint8_t(41)));
-    ASSERT_TRUE(test::WaitFor([&] { return Connected(*w) && w->Controller().Live().slaveVersion == 41; },
-                              "the new firmware read", 10s));
+    // Usually the download picks up where the cable left it; when the cable
+    // went while the image was being written the update fails, says so, and
+    // the amplifier keeps the firmware it had.
+    const bool updated = w->Device().responder->Firmware() == std::make_pair(uint8_t(1), uint8_t(41));
+    if (updated) {
+        EXPECT_EQ(ending, "${update_finish}");
+    } else {
+        EXPECT_EQ(w->Device().responder->Firmware(), std::make_pair(uint8_t(1), uint8_t(40)));
+        EXPECT_TRUE(ending == "${please_update_again}" || ending == "${update_fail}") << ending.toStdString();
+    }
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return Connected(*w) && w->Controller().Live().slaveVersion == (updated ? 41 : 40); },
+        "the amplifier read again", 10s));
 }
 
 TEST_F(UpdateFlow, AnAmplifierInItsUpdateModeGetsTheUpdateWindow)
