@@ -1,6 +1,7 @@
 // Entry point: command line, log, skin, main window, event loop.
 #include "app/main_wnd.h"
 #include "app/startup.h"
+#include "app/startup_probe.h"
 #include "platform/log/diag_log.h"
 #include "platform/qt/close_signals.h"
 #include "platform/qt/settings.h"
@@ -16,6 +17,7 @@
 int main(int argc, char **argv)
 {
     using namespace kx;
+    NoteMainEntered();
     std::vector<std::string> args(argv + 1, argv + argc);
     const CommandLine cl = ParseCommandLine(args);
     switch (cl.action) {
@@ -61,6 +63,7 @@ int main(int argc, char **argv)
             if (!InstallCloseSignals([&wnd] { wnd.CloseLikeCloseButton(); }))
                 KX_LOG("SIGINT/SIGTERM will end the panel without its goodbye\n");
             if (!wnd.IsSecondInstance()) {
+                ReportFirstPaint(&wnd);
                 wnd.show();
                 if (!cl.openFile.empty())
                     wnd.Controller().OpenProfileFile(cl.openFile);

@@ -51,6 +51,9 @@ struct MainWndOptions {
     // The firmware update's archives, password, tool time-out and file
     // chooser; an empty password is read from the settings.
     UpdateServices update;
+    // Wraps the maker of the handles the link opens (the latency benchmark
+    // times the wire through it); empty: handles as made.
+    std::function<HidDeviceFactory(HidDeviceFactory)> wrapDevice;
 };
 
 // Receiver of the notifications of controls inside a container marked
