@@ -86,9 +86,11 @@ FullResponder::FullResponder(FullResponderConfig config) : config_(std::move(con
         state_ = std::move(opened.state);
         writable_ = opened.writable;
         if (!opened.setAside.empty())
-            (void)SaveLocked();  // a fresh file where the broken one was
+            (void)WriteState();  // a fresh file where the broken one was
     }
     rebooter_ = std::thread(RebootLoop, reboot_);
+    if (!config_.statePath.empty())
+        persister_ = std::thread([this] { PersistLoop(); });
 }
 
 FullResponder::~FullResponder()
@@ -102,8 +104,14 @@ FullResponder::~FullResponder()
         rebooter_.detach();  // destroyed from a reboot handler: the thread ends on its own
     else
         rebooter_.join();
-    std::lock_guard lock(mutex_);
-    (void)SaveLocked();
+    {
+        std::lock_guard lock(persistMutex_);
+        persistStopping_ = true;
+    }
+    persistCv_.notify_all();
+    if (persister_.joinable())
+        persister_.join();
+    (void)WriteState();
 }
 
 void FullResponder::SetRebootHandlers(std::function<void()> unplug, std::function<void()> plug,
@@ -175,21 +183,61 @@ bool FullResponder::PanelConnected() const
 
 bool FullResponder::Save()
 {
-    std::lock_guard lock(mutex_);
-    return SaveLocked();
+    return WriteState();
 }
 
-bool FullResponder::SaveLocked()
+void FullResponder::WaitUntilSaved()
+{
+    std::unique_lock lock(persistMutex_);
+    persistCv_.wait(lock, [this] { return saved_ == changes_ || persistStopping_; });
+}
+
+bool FullResponder::WriteState()
 {
     if (config_.statePath.empty())
         return true;
-    if (!writable_)
-        return false;  // a file that did not load is still there: never write over it
+    // The snapshot is taken under the file's lock, so an earlier state never
+    // lands over a later one.
+    std::lock_guard file(fileMutex_);
+    AmplifierState snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        if (!writable_)
+            return false;  // a file that did not load is still there: never write over it
+        snapshot = state_;
+    }
     std::string error;
-    if (state_.SaveFile(config_.statePath, error))
+    if (snapshot.SaveFile(config_.statePath, error))
         return true;
     std::fprintf(stderr, "simulated amplifier: %s\n", error.c_str());
     return false;
+}
+
+void FullResponder::PersistLater()
+{
+    if (config_.statePath.empty())
+        return;
+    {
+        std::lock_guard lock(persistMutex_);
+        ++changes_;
+    }
+    persistCv_.notify_all();
+}
+
+void FullResponder::PersistLoop()
+{
+    std::unique_lock lock(persistMutex_);
+    for (;;) {
+        persistCv_.wait(lock, [this] { return persistStopping_ || saved_ != changes_; });
+        if (persistStopping_)
+            return;   // the destructor writes the last state
+        const uint64_t upTo = changes_;
+        lock.unlock();
+        (void)WriteState();   // a burst of changes goes into one write
+        lock.lock();
+        saved_ = upTo;
+        persistCv_.notify_all();
+    }
 }
 
 void FullResponder::RebootLoop(std::shared_ptr<Reboot> reboot)
@@ -573,7 +621,7 @@ std::vector<FrameBytes> FullResponder::Flash(uint8_t id, uint8_t op, const uint8
         state_.scenes[a[0]] = state_.scenes[0];
         dev.validScenes = uint16_t(dev.validScenes | 1u << (a[0] - 1));
         dev.currentScene = a[0];
-        (void)SaveLocked();
+        PersistLater();
         return ack(true);
     case flash::READ_SCENE: {
         if (!a.Has(2) || a[0] > kStoredScenes)
@@ -594,7 +642,7 @@ std::vector<FrameBytes> FullResponder::Flash(uint8_t id, uint8_t op, const uint8
         dev.validScenes = uint16_t(dev.validScenes & ~(1u << (a[0] - 1)));
         if (dev.currentScene == a[0])
             dev.currentScene = 0;
-        (void)SaveLocked();
+        PersistLater();
         return ack(true);
     case flash::SCENE_NAME: {
         if (!stored || !a.Has(2) || !a.Has(2 + size_t(a[1])))
@@ -603,7 +651,7 @@ std::vector<FrameBytes> FullResponder::Flash(uint8_t id, uint8_t op, const uint8
         name.fill(0);
         for (size_t i = 0; i < std::min<size_t>(a[1], kNameBytes); ++i)
             name[i] = a[2 + i];
-        (void)SaveLocked();
+        PersistLater();
         return ack(true);
     }
     default: return ack(true);
@@ -634,7 +682,7 @@ std::vector<FrameBytes> FullResponder::Mcu(uint8_t id, uint8_t op, const uint8_t
         const auto memory = std::move(state_.memory);  // the DSP's RAM is not the settings flash
         state_ = AmplifierState::Defaults();
         state_.memory = memory;
-        (void)SaveLocked();
+        PersistLater();
         {
             std::lock_guard lock(reboot_->mutex);
             reboot_->pending = true;
