@@ -1,6 +1,7 @@
 // Entry point: command line, log, skin, main window, event loop.
 #include "app/main_wnd.h"
 #include "app/startup.h"
+#include "app/startup_prewarm.h"
 #include "app/startup_probe.h"
 #include "platform/log/diag_log.h"
 #include "platform/qt/close_signals.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     StartLogIfMarked(QDir::currentPath().toStdString());
 
     QApplication app(argc, argv);
+    const StartupPrewarm prewarm;
     // QApplication switched to the user's locale; texts, logs and files use a decimal point.
     std::setlocale(LC_NUMERIC, "C");
 

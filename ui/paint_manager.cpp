@@ -10,7 +10,21 @@ QWidget *CPaintManagerUI::FindControl(const QString &name) const
         return nullptr;
     if (root_->objectName() == name)
         return root_;
-    return root_->findChild<QWidget *>(name);
+    // A window holds thousands of widgets and its controls are looked up by
+    // name all the time (every reply the amplifier sends, every edit): a
+    // control once found is remembered, and used again only while it still
+    // lives under this window with that name.
+    const auto it = found_.constFind(name);
+    if (it != found_.cend()) {
+        QWidget *w = it->data();
+        if (w && w->objectName() == name && root_->isAncestorOf(w))
+            return w;
+        found_.erase(it);
+    }
+    QWidget *w = root_->findChild<QWidget *>(name);
+    if (w)
+        found_.insert(name, w);
+    return w;
 }
 
 void CPaintManagerUI::SetDPI(int dpi)

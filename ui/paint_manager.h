@@ -1,5 +1,7 @@
 #pragma once
 // Per-window services: controls by name, display scale, re-translation.
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -7,7 +9,11 @@ namespace kx {
 
 class CPaintManagerUI {
 public:
-    void Init(QWidget *root) { root_ = root; }
+    void Init(QWidget *root)
+    {
+        root_ = root;
+        found_.clear();
+    }
     QWidget *GetRoot() const { return root_; }
 
     // The control of that name anywhere in the window, nullptr if none.
@@ -25,6 +31,7 @@ public:
 
 private:
     QWidget *root_ = nullptr;
+    mutable QHash<QString, QPointer<QWidget>> found_;
 };
 
 } // namespace kx
