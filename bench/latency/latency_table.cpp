@@ -346,6 +346,25 @@ Figure DragRow(Panel &p, int steps)
     row.figure = "drag step on the curve (move to repaint)";
     row.target = true;
     row.targetMs = 1;
+    // A loaded output, as the curve benchmark has it: both filters at
+    // order 8, every band boosted or cut, two other outputs' curves shown.
+    ParameterSet &set = p.Eq().Live();
+    const int out = set.currOutChannel;
+    set.channels[size_t(out)].bypass = 0;
+    set.channels[size_t(out)].crossover.hp.SetSlope(8);
+    set.channels[size_t(out)].crossover.hp.SetFrequency(80);
+    set.channels[size_t(out)].crossover.lp.SetSlope(8);
+    set.channels[size_t(out)].crossover.lp.SetFrequency(8000);
+    int i = 0;
+    for (EqBand &b : set.Bands(out)) {
+        b.eqGain = float((i % 2 ? -1 : 1) * (1 + i % 9));
+        ++i;
+    }
+    set.showOutChEqualizer[size_t((out + 1) % kOutputCount)] = 1;
+    set.showOutChEqualizer[size_t((out + 2) % kOutputCount)] = 1;
+    p.Eq().RefreshBandEditors();
+    p.Eq().UpdateEqualizer(-1);
+    Pump([] { return false; }, 30);
     auto *curve = p.wnd->GetPaintManager().FindControl<UIEqualizer>(QStringLiteral("equalizer"));
     if (!curve || curve->BandCount() < 18) {
         row.note = "the main window has no curve with 18 bands";
