@@ -8,9 +8,10 @@
 // program keeps (1 s after the initial read, 1 s before each stored scene is
 // read, 20 s after a whole configuration went out).
 //
-//   bench_latency [--reps=N] [--long-reps=N] [--only=TEXT]
+//   bench_latency [--reps=N] [--long-reps=N] [--only=TEXT] [--log]
 //
-// --only runs the rows whose figure contains TEXT. Run it offscreen
+// --only runs the rows whose figure contains TEXT; --log runs the panel with
+// its diagnostic log on (as "savelog.ini" does, console echo off). Run it offscreen
 // (QT_QPA_PLATFORM=offscreen, the default here) or under xvfb-run; the
 // table says which. The 1-minute load average is printed with it: on a busy
 // machine every figure is late.
@@ -18,6 +19,7 @@
 #include "bench/latency/startup_run.h"
 #include "bench/latency/wire_timer.h"
 #include "curve/equalizer_widget.h"
+#include "platform/log/diag_log.h"
 #include "platform/qt/settings.h"
 #include "profiles/file_dialogs.h"
 #include "sim/sim_amplifier.h"
@@ -58,6 +60,14 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// CPU time of the calling thread (the GUI thread here), in ms.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double LoadAverage()
 {
     double load[1] = {0};
@@ -73,7 +83,7 @@ struct Figure {
     uint64_t reads = 0;        // reports read
     double waitsInsideMs = 0;  // fixed waits between the first and the last exchange
     double waitsAfterMs = 0;   // fixed waits after the last exchange
-    std::vector<double> measured, window, inside;
+    std::vector<double> measured, window, inside, guiCpu;
     std::string note;
 
     double FloorMs() const { return target ? targetMs : double(writes + reads) + waitsInsideMs + waitsAfterMs; }
@@ -162,11 +172,13 @@ struct Panel {
         Pump([] { return false; }, 30);   // what the last row left in the queue
         stats->Reset();
         const Clock::time_point t0 = Clock::now();
+        const double cpu0 = ThreadCpuMs();
         if (!act())
             return false;
         if (!Pump([this] { return Usable(); }, limitMs))
             return false;
         row.measured.push_back(MsSince(t0));
+        row.guiCpu.push_back(ThreadCpuMs() - cpu0);
         row.window.push_back(stats->WindowMs());
         row.inside.push_back(stats->InsideMs());
         row.writes = stats->writes.load();
@@ -181,8 +193,8 @@ void PrintTable(const std::vector<Figure> &rows, double loadBefore, double loadA
     std::printf("\nplatform %s, simulated amplifier at 1 ms per report and direction; load average %.2f before, "
                 "%.2f after\n",
                 platform ? platform : "(default)", loadBefore, loadAfter);
-    std::printf("%-44s %6s %10s %11s %6s %9s %9s %9s  %s\n", "figure", "exch", "floor ms", "measured ms", "ratio",
-                "device ms", "gaps ms", "around ms", "runs");
+    std::printf("%-44s %6s %10s %11s %6s %9s %9s %9s %8s  %s\n", "figure", "exch", "floor ms", "measured ms",
+                "ratio", "device ms", "gaps ms", "around ms", "GUI cpu", "runs");
     for (const Figure &r : rows) {
         if (r.measured.empty()) {
             std::printf("%-44s %s\n", r.figure.c_str(), r.note.empty() ? "not measured" : r.note.c_str());
@@ -191,22 +203,24 @@ void PrintTable(const std::vector<Figure> &rows, double loadBefore, double loadA
         const double m = Median(r.measured);
         const double floor = r.FloorMs();
         if (r.target) {
-            std::printf("%-44s %6s %10s %11.2f %6.2f %9s %9s %9s  %zu%s%s\n", r.figure.c_str(), "-",
-                        ("<= " + std::to_string(int(r.targetMs))).c_str(), m, m / floor, "-", "-", "-",
+            std::printf("%-44s %6s %10s %11.2f %6.2f %9s %9s %9s %8s  %zu%s%s\n", r.figure.c_str(), "-",
+                        ("<= " + std::to_string(int(r.targetMs))).c_str(), m, m / floor, "-", "-", "-", "-",
                         r.measured.size(), r.note.empty() ? "" : "  ", r.note.c_str());
             continue;
         }
         const double window = Median(r.window), inside = Median(r.inside);
         const double gaps = window - inside - r.waitsInsideMs;
         const double around = m - window - r.waitsAfterMs;
-        std::printf("%-44s %6llu %10.1f %11.1f %6.3f %9.1f %9.1f %9.1f  %zu%s%s\n", r.figure.c_str(),
+        const std::string cpu = r.guiCpu.empty() ? "-" : std::to_string(int(Median(r.guiCpu) + 0.5));
+        std::printf("%-44s %6llu %10.1f %11.1f %6.3f %9.1f %9.1f %9.1f %8s  %zu%s%s\n", r.figure.c_str(),
                     static_cast<unsigned long long>(r.writes), floor, m, m / floor, inside, gaps, around,
-                    r.measured.size(), r.note.empty() ? "" : "  ", r.note.c_str());
+                    cpu.c_str(), r.measured.size(), r.note.empty() ? "" : "  ", r.note.c_str());
     }
     std::printf("\nexch: reports written (one per exchange); floor: 1 ms per report written or read plus the fixed "
                 "waits;\ndevice: time inside the handle's write and read calls (the simulated wire, its timers "
                 "included);\ngaps: the panel's own time between the first and the last exchange; around: its time "
-                "before the\nfirst and after the last exchange (thread start, busy window, refreshing the window).\n");
+                "before the\nfirst and after the last exchange (thread start, busy window, refreshing the window); "
+                "GUI cpu:\nCPU time of the GUI thread meanwhile (ms).\n");
 }
 
 // --- rows ---
@@ -446,6 +460,14 @@ int main(int argc, char **argv)
         [](const QString &name, QByteArray &out) { return ResourceManager::Instance().ReadFile(name, out); });
 
     Panel panel;
+    const bool logOn = std::find(argv + 1, argv + argc, std::string("--log")) != argv + argc;
+    if (logOn) {
+        diaglog::SetConsoleEcho(false);
+        if (!diaglog::Start(panel.Path("save.log").toStdString())) {
+            std::fprintf(stderr, "bench_latency: the log file cannot be opened\n");
+            return 1;
+        }
+    }
     if (!panel.dir.isValid() || !panel.Start()) {
         std::fprintf(stderr, "bench_latency: the panel did not connect to the simulated amplifier\n");
         return 1;
@@ -472,6 +494,8 @@ int main(int argc, char **argv)
         rows.push_back(DragRow(panel, IntOption(argc, argv, "drag-steps", 400)));
 
     PrintTable(rows, loadBefore, LoadAverage());
+    if (logOn)
+        std::printf("diagnostic log on (file only)\n");
     panel.wnd->Controller().DisconnectDevice();
     panel.wnd.reset();
     return 0;
