@@ -226,9 +226,16 @@ void FullResponder::PersistLater()
 
 void FullResponder::PersistLoop()
 {
+    // A flash write waits for the amplifier to be quiet for a moment: a
+    // whole configuration stores ten scenes and names in a row, and its
+    // exchanges are not to share the processor with ten file writes.
+    constexpr std::chrono::milliseconds kQuiet{100};
     std::unique_lock lock(persistMutex_);
     for (;;) {
         persistCv_.wait(lock, [this] { return persistStopping_ || saved_ != changes_; });
+        for (uint64_t seen = changes_; !persistStopping_; seen = changes_)
+            if (!persistCv_.wait_for(lock, kQuiet, [&] { return persistStopping_ || changes_ != seen; }))
+                break;   // quiet since the last change
         if (persistStopping_)
             return;   // the destructor writes the last state
         const uint64_t upTo = changes_;
