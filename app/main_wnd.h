@@ -236,6 +236,8 @@ private:
     CMainPage mainPage_;
     std::unique_ptr<CMenuWnd> menu_;
     CLoadingWnd *loading_ = nullptr;
+    bool firstFrameOut_ = false;           // the window has been painted once
+    bool loadingAfterFirstFrame_ = false;  // a busy window waits for that
     QPointer<CForceUpdateWnd> forceWnd_;
     QPointer<CUpdateFwWnd> manualWnd_;
     QPointer<CMixerWnd> mixerWnd_;

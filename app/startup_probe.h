@@ -2,8 +2,9 @@
 // How long the panel takes to show itself, for the latency benchmark.
 //
 // With KX_STARTUP_PROBE set in the environment, the panel writes one line
-// to standard error once its main window has been painted and flushed for
-// the first time:
+// to standard error once its main window has been painted for the first
+// time (the moment its last widget's paint ended; the flush follows at
+// once):
 //
 //   kx-first-paint main_us=<since main() began> mono_ns=<CLOCK_MONOTONIC>
 //                  cpu_us=<process CPU time> gui_cpu_us=<this thread's CPU time>
