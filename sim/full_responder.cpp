@@ -82,15 +82,28 @@ SimBand FactoryBand(int band)
 FullResponder::FullResponder(FullResponderConfig config) : config_(std::move(config)), state_(AmplifierState::Defaults())
 {
     if (!config_.statePath.empty()) {
-        OpenedState opened = OpenStateFile(config_.statePath);
-        state_ = std::move(opened.state);
-        writable_ = opened.writable;
-        if (!opened.setAside.empty())
-            (void)WriteState();  // a fresh file where the broken one was
+        loading_ = std::async(std::launch::async, [path = config_.statePath] {
+            OpenedState opened = OpenStateFile(path);
+            if (!opened.setAside.empty() && opened.writable) {
+                // A fresh file where the broken one was.
+                std::string error;
+                if (!opened.state.SaveFile(path, error))
+                    std::fprintf(stderr, "simulated amplifier: %s\n", error.c_str());
+            }
+            return opened;
+        });
+        persister_ = std::thread([this] { PersistLoop(); });
     }
     rebooter_ = std::thread(RebootLoop, reboot_);
-    if (!config_.statePath.empty())
-        persister_ = std::thread([this] { PersistLoop(); });
+}
+
+void FullResponder::LoadedLocked()
+{
+    if (!loading_.valid())
+        return;
+    OpenedState opened = loading_.get();
+    state_ = std::move(opened.state);
+    writable_ = opened.writable;
 }
 
 FullResponder::~FullResponder()
@@ -166,12 +179,15 @@ std::pair<uint8_t, uint8_t> FullResponder::Firmware() const
 AmplifierState FullResponder::Snapshot() const
 {
     std::lock_guard lock(mutex_);
+    // Taking in the file's state changes nothing one could see before.
+    const_cast<FullResponder *>(this)->LoadedLocked();
     return state_;
 }
 
 void FullResponder::Replace(const AmplifierState &state)
 {
     std::lock_guard lock(mutex_);
+    LoadedLocked();
     state_ = state;
 }
 
@@ -202,6 +218,7 @@ bool FullResponder::WriteState()
     AmplifierState snapshot;
     {
         std::lock_guard lock(mutex_);
+        LoadedLocked();
         if (!writable_)
             return false;  // a file that did not load is still there: never write over it
         snapshot = state_;
@@ -278,6 +295,7 @@ std::vector<FrameBytes> FullResponder::Respond(uint8_t type, const uint8_t *payl
     const uint8_t *data = payload + 2;
     const size_t n = payloadLength - 2;
     std::lock_guard lock(mutex_);
+    LoadedLocked();
     switch (type) {
     case CMD_DSP: return Dsp(payload[0], payload[1], data, n);
     case CMD_FLASH: return Flash(payload[0], payload[1], data, n);

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "sim/amplifier_state.h"
+#include "sim/state_file.h"
 #include "sim/responder.h"
 
 namespace kx::sim {
@@ -73,6 +75,10 @@ private:
     std::vector<FrameBytes> Dsp(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
     std::vector<FrameBytes> Flash(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
     std::vector<FrameBytes> Mcu(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
+    // With mutex_ held: the state file's contents are in state_ (the file is
+    // read on a thread of its own from construction on, beside whatever the
+    // program does meanwhile; the first touch of the state waits for it).
+    void LoadedLocked();
     // The file as the state is now; one writer at a time, newest last.
     bool WriteState();
     // A stored scene or name changed: the file follows on the persist
@@ -95,6 +101,7 @@ private:
     mutable std::mutex mutex_;
     AmplifierState state_;
     bool writable_ = true;  // false: the state file did not load and could not be set aside
+    std::future<OpenedState> loading_;  // valid until LoadedLocked took the file's state
     bool panelConnected_ = false;
 
     std::shared_ptr<Reboot> reboot_ = std::make_shared<Reboot>();

@@ -90,6 +90,16 @@ TEST_F(Toolkit, ControlsFoundByNameFollowDeletionRenamingAndMoves)
     TestWnd w;
     ASSERT_TRUE(w.Create(nullptr, "test"));
     CPaintManagerUI &pm = w.GetPaintManager();
+    // Two controls of one name: the one Qt's own search finds, however the
+    // names were learnt.
+    auto *deep = new QWidget(new QWidget(&w));
+    deep->setObjectName("twin");
+    auto *shallow = new QWidget(&w);
+    shallow->setObjectName("twin");
+    pm.TreeChanged();
+    EXPECT_EQ(pm.FindControl("twin"), w.findChild<QWidget *>("twin"));
+    EXPECT_EQ(pm.FindControl("twin"), shallow);
+
     QWidget *btn = pm.FindControl("btn");
     ASSERT_NE(btn, nullptr);
     QWidget *parent = btn->parentWidget();
