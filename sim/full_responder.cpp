@@ -10,8 +10,20 @@
 #include "sim/sim_amplifier.h"
 #include "sim/state_file.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace kx::sim {
 namespace {
+
+// The amplifier is a device of its own: its background work (reading and
+// writing its state file) runs at a low priority, so that on a machine
+// with few cores it does not take the processor from the program it
+// simulates a device for (the panel starting up, a transfer's exchanges).
+void AmplifiersOwnWork()
+{
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+}
 
 // A reply frame must fit one 64-byte input report: AA 55 LEN TYPE, then
 // SUBCMD OPTYPE DATA CHK.
@@ -83,6 +95,7 @@ FullResponder::FullResponder(FullResponderConfig config) : config_(std::move(con
 {
     if (!config_.statePath.empty()) {
         loading_ = std::async(std::launch::async, [path = config_.statePath] {
+            AmplifiersOwnWork();
             OpenedState opened = OpenStateFile(path);
             if (!opened.setAside.empty() && opened.writable) {
                 // A fresh file where the broken one was.
@@ -243,6 +256,7 @@ void FullResponder::PersistLater()
 
 void FullResponder::PersistLoop()
 {
+    AmplifiersOwnWork();
     // A flash write waits for the amplifier to be quiet for a moment: a
     // whole configuration stores ten scenes and names in a row, and its
     // exchanges are not to share the processor with ten file writes.
