@@ -1,6 +1,8 @@
 // Entry point: command line, log, skin, main window, event loop.
 #include "app/main_wnd.h"
 #include "app/startup.h"
+#include "app/startup_prewarm.h"
+#include "app/startup_probe.h"
 #include "cli/cli_main.h"
 #include "platform/log/diag_log.h"
 #include "platform/product/product.h"
@@ -18,6 +20,7 @@
 int main(int argc, char **argv)
 {
     using namespace kx;
+    NoteMainEntered();
     std::vector<std::string> args(argv + 1, argv + argc);
     const CommandLine cl = ParseCommandLine(args);
     switch (cl.action) {
@@ -39,6 +42,7 @@ int main(int argc, char **argv)
     StartLogIfMarked(QDir::currentPath().toStdString());
 
     QApplication app(argc, argv);
+    const StartupPrewarm prewarm;
     // Wayland matches the window to its desktop entry and icon by this id.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kx::kAppId));
     // QApplication switched to the user's locale; texts, logs and files use a decimal point.
@@ -67,6 +71,7 @@ int main(int argc, char **argv)
             if (!InstallCloseSignals([&wnd] { wnd.CloseLikeCloseButton(); }))
                 KX_LOG("SIGINT/SIGTERM will end the panel without its goodbye\n");
             if (!wnd.IsSecondInstance()) {
+                ReportFirstPaint(&wnd);
                 wnd.show();
                 if (!cl.openFile.empty())
                     wnd.Controller().OpenProfileFile(cl.openFile);

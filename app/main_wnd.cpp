@@ -37,7 +37,10 @@ namespace {
 
 DeviceSetup MakeDevice(const MainWndOptions &options)
 {
-    return options.demo ? MakeDemoSetup(options.demoOptions) : MakeUsbSetup();
+    DeviceSetup setup = options.demo ? MakeDemoSetup(options.demoOptions) : MakeUsbSetup();
+    if (options.wrapDevice)
+        setup.link.deviceFactory = options.wrapDevice(std::move(setup.link.deviceFactory));
+    return setup;
 }
 
 } // namespace

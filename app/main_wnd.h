@@ -51,6 +51,9 @@ struct MainWndOptions {
     // The firmware update's archives, password, tool time-out and file
     // chooser; an empty password is read from the settings.
     UpdateServices update;
+    // Wraps the maker of the handles the link opens (the latency benchmark
+    // times the wire through it); empty: handles as made.
+    std::function<HidDeviceFactory(HidDeviceFactory)> wrapDevice;
 };
 
 // Receiver of the notifications of controls inside a container marked
@@ -238,6 +241,8 @@ private:
     CMainPage mainPage_;
     std::unique_ptr<CMenuWnd> menu_;
     CLoadingWnd *loading_ = nullptr;
+    bool firstFrameOut_ = false;           // the window has been painted once
+    bool loadingAfterFirstFrame_ = false;  // a busy window waits for that
     QPointer<CForceUpdateWnd> forceWnd_;
     QPointer<CUpdateFwWnd> manualWnd_;
     QPointer<CMixerWnd> mixerWnd_;

@@ -3,6 +3,9 @@
 // window and the display change.
 #include "app/main_wnd.h"
 
+#include <QWindow>
+#include <functional>
+
 #include "dialogs/loading_wnd.h"
 #include "link/window_messages.h"
 #include "platform/core/device_change.h"
@@ -180,9 +183,62 @@ void CMainWnd::OnPollTick()
     }
 }
 
+namespace {
+
+// Calls `then` once `window` has been exposed and the frame that exposure
+// paints is out.
+class AfterFirstExpose final : public QObject {
+public:
+    AfterFirstExpose(QWindow *window, std::function<void()> then) : QObject(window), then_(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    then_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+} // namespace
+
 void CMainWnd::ShowLoading()
 {
     CloseLoading();
+    // The main window's first frame comes first: the read that start-up
+    // begins asks for the busy window at once, and built and painted before
+    // that frame it would hold the frame back.
+    if (!firstFrameOut_) {
+        QWindow *window = windowHandle();
+        if (isVisible() && window && !window->isExposed()) {
+            if (!loadingAfterFirstFrame_)
+                new AfterFirstExpose(window, [this] {
+                    firstFrameOut_ = true;
+                    if (loadingAfterFirstFrame_)
+                        ShowLoading();
+                });
+            loadingAfterFirstFrame_ = true;
+            return;
+        }
+        if (isVisible()) {
+            repaint();
+            firstFrameOut_ = true;
+        }
+    }
     QPointer<CMainWnd> self(this);
     QPointer<CLoadingWnd> window = new CLoadingWnd(this);
     if (!window->Prepare()) {
@@ -200,6 +256,7 @@ void CMainWnd::ShowLoading()
 
 void CMainWnd::CloseLoading()
 {
+    loadingAfterFirstFrame_ = false;
     if (!loading_)
         return;
     CLoadingWnd *window = loading_;

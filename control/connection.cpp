@@ -193,10 +193,12 @@ void EqualizerManager::ReadThreadMain(uintptr_t readNumber)
         return;
     }
 
-    // Lets the amplifier settle after the burst of requests; cut short when the link closes.
+    // Lets the amplifier settle after the burst of requests; cut short when
+    // the link closes. The last slice ends at the deadline, not past it.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(readSettleMs_);
-    while (std::chrono::steady_clock::now() < until && link_->IsOpen())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (auto now = std::chrono::steady_clock::now(); now < until && link_->IsOpen();
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_until(std::min(until, now + std::chrono::milliseconds(5)));
 
     // The response curves and the curve are redone on the GUI thread
     // (FinishConnection), after every reply posted before this message.

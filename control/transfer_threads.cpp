@@ -49,12 +49,14 @@ bool SendAll(DeviceLink &link, const edits::TransferList &list, WindowHandle pro
 
 constexpr int kEqBlock = 8;  // bands per EQ read request
 
-// Sleeps `ms`, cut short when the link closes.
+// Sleeps `ms`, cut short when the link closes; the last slice ends at the
+// deadline, not past it.
 void Settle(const DeviceLink &link, int ms)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until && link.IsOpen())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (auto now = std::chrono::steady_clock::now(); now < until && link.IsOpen();
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_until(std::min(until, now + std::chrono::milliseconds(5)));
 }
 
 // One request of a scene read; false when the link closed.
@@ -241,7 +243,8 @@ void EqualizerManager::SendLoadedProfileToDevice(ProfileKind kind)
                     shown = left;
                     PostMessage(main, WM_LOADING_COUNTDOWN, uintptr_t(left), allSeconds);
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_until(std::min(start + std::chrono::milliseconds(settleMs),
+                                                       std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
             }
             complete = link_->IsOpen();
         }

@@ -56,16 +56,44 @@ bool InRect(const PixelRect &r, PixelPoint p)
 
 // One chain of cubic Bezier segments through the list: the first point
 // starts it, each segment takes the next three; the list's last point is left out.
-void DrawBezierChain(QPainter &p, const std::vector<PixelPoint> &pts)
+//
+// Drawn as the short straight pieces Qt cuts the chain into anyway, as
+// separate lines: a wide antialiased path goes through Qt's general stroker
+// (about a millisecond for a curve across the plot, most of a drag step),
+// separate lines through its line rasteriser, five times faster. Flat caps,
+// so the pieces meet end to end. A segment whose four points all lie outside
+// `clip` (a filter's slope far below the plot) cannot reach it and is not drawn.
+void DrawBezierChain(QPainter &p, const std::vector<PixelPoint> &pts, const QRect &clip)
 {
     const size_t n = BezierPointCount(pts.size());
     if (n < 4)
         return;
+    const qreal margin = std::max<qreal>(2, p.pen().widthF());
+    const QRectF reach = QRectF(clip).adjusted(-margin, -margin, margin, margin);
     auto at = [&](size_t i) { return QPointF(pts[i].x, pts[i].y); };
     QPainterPath path(at(0));
-    for (size_t i = 1; i + 2 < n; i += 3)
-        path.cubicTo(at(i), at(i + 1), at(i + 2));
-    p.drawPath(path);
+    for (size_t i = 1; i + 2 < n; i += 3) {
+        qreal left = pts[i - 1].x, right = left, top = pts[i - 1].y, bottom = top;
+        for (size_t k = i; k < i + 3; ++k) {
+            left = std::min<qreal>(left, pts[k].x);
+            right = std::max<qreal>(right, pts[k].x);
+            top = std::min<qreal>(top, pts[k].y);
+            bottom = std::max<qreal>(bottom, pts[k].y);
+        }
+        if (right < reach.left() || left > reach.right() || bottom < reach.top() || top > reach.bottom())
+            path.moveTo(at(i + 2));
+        else
+            path.cubicTo(at(i), at(i + 1), at(i + 2));
+    }
+    QVector<QLineF> lines;
+    lines.reserve(4 * int(n));
+    for (const QPolygonF &piece : path.toSubpathPolygons())
+        for (qsizetype k = 1; k < piece.size(); ++k)
+            lines.append(QLineF(piece[k - 1], piece[k]));
+    QPen pen = p.pen();
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.drawLines(lines);
 }
 
 } // namespace
@@ -160,7 +188,7 @@ void UIEqualizer::SetCurves(const Row<Curve, kOutputCount> &x, const Row<Curve, 
     curveCount_ = n;
     current_ = current;
     shown_ = shown;
-    update();
+    UpdateChanged();
 }
 
 void UIEqualizer::SetTraces(CurveTraces traces)
@@ -304,7 +332,7 @@ void UIEqualizer::PaintBackdrop(QPainter &p, const CurveGeometry &g, const QStri
         drawn_[size_t(i)] = Points(g, i, false);
         const quint32 color = size_t(i) < colors_.size() ? colors_[size_t(i)] : kOtherCurveColor;
         p.setPen(QPen(QColor::fromRgba(color), (currentHasColor ? 2 : 3) * s / 100));
-        DrawBezierChain(p, drawn_[size_t(i)]);
+        DrawBezierChain(p, drawn_[size_t(i)], rect());
     }
 }
 
@@ -320,7 +348,7 @@ std::vector<PixelPoint> UIEqualizer::Points(const CurveGeometry &g, int output, 
     return CurvePointList(g, hz, curveY_[size_t(output)], current, hz == hzGrid ? gridX_.data() : nullptr);
 }
 
-void UIEqualizer::paintEvent(QPaintEvent *)
+void UIEqualizer::paintEvent(QPaintEvent *e)
 {
     qCDebug(lcCurve, "DoPaint!!");
     const int s = ScalePercent();
@@ -355,15 +383,19 @@ void UIEqualizer::paintEvent(QPaintEvent *)
     if (current_ >= 0 && current_ < curveCount_) {
         drawn_[size_t(current_)] = Points(g, current_, true);
         p.setPen(QPen(QColor::fromRgba(kCurrentCurveColor), 2 * s / 100));
-        DrawBezierChain(p, drawn_[size_t(current_)]);
+        DrawBezierChain(p, drawn_[size_t(current_)], e->rect());
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 
-    // 6. band numbers
+    // 6. band numbers (laying out a text costs even where it is clipped away)
     p.setFont(font());
+    const QRegion &region = e->region();
     for (int i = 0; i < count_; ++i) {
+        const QRect label = ToQRect(labels_[size_t(i)]);
+        if (!region.intersects(label))
+            continue;
         p.setPen(QColor::fromRgba(i == selected_ ? kRed : kWhite));
-        p.drawText(ToQRect(labels_[size_t(i)]), kTextFlags, QString::number(i + 1));
+        p.drawText(label, kTextFlags, QString::number(i + 1));
     }
 
     // 7. the selected band's info and Q handles
@@ -385,6 +417,20 @@ void UIEqualizer::paintEvent(QPaintEvent *)
         p.setPen(QColor::fromRgba(capture_ == kLowPass ? kRed : kWhite));
         p.drawText(ToQRect(lpRect_), kTextFlags, QStringLiteral("L"));
     }
+
+    painted_.valid = true;
+    painted_.curve = current_ >= 0 && current_ < curveCount_ ? drawn_[size_t(current_)] : std::vector<PixelPoint>{};
+    painted_.labels = labels_;
+    painted_.count = count_;
+    painted_.selected = selected_;
+    painted_.capture = capture_;
+    painted_.mode = mode_;
+    painted_.info = infoRect_;
+    painted_.infoText = infoText_;
+    painted_.qLeft = qLeft_;
+    painted_.qRight = qRight_;
+    painted_.hp = hpFreq_ > 0 ? hpRect_ : PixelRect{};
+    painted_.lp = lpFreq_ > 0 ? lpRect_ : PixelRect{};
 }
 
 int UIEqualizer::HitBand(PixelPoint p) const
@@ -565,7 +611,91 @@ void UIEqualizer::ApplyDrag(PixelPoint p, bool release)
     LayoutHandles(g);
     if (notify)
         Send(*notify);
-    update();
+    UpdateChanged();
+}
+
+QRegion UIEqualizer::ChangedRegion()
+{
+    const CurveGeometry g = Geometry();
+    LayoutSelected(g);
+    LayoutHandles(g);
+    QRegion dirty;
+    // One pixel around every rectangle: text is antialiased.
+    auto add = [&](const PixelRect &r) {
+        if (!r.Empty())
+            dirty += ToQRect(r).adjusted(-1, -1, 1, 1);
+    };
+    auto both = [&](const PixelRect &before, const PixelRect &now) {
+        if (before != now) {
+            add(before);
+            add(now);
+        }
+    };
+    for (int i = 0; i < std::max(count_, painted_.count); ++i) {
+        const PixelRect before = i < painted_.count ? painted_.labels[size_t(i)] : PixelRect{};
+        const PixelRect now = i < count_ ? labels_[size_t(i)] : PixelRect{};
+        if (before != now || (i == painted_.selected) != (i == selected_)) {
+            add(before);
+            add(now);
+        }
+    }
+    if (painted_.info != infoRect_ || painted_.infoText != infoText_) {
+        add(painted_.info);
+        add(infoRect_);
+    }
+    both(painted_.qLeft, qLeft_);
+    both(painted_.qRight, qRight_);
+    if (painted_.capture != capture_ || painted_.mode != mode_) {
+        // Colours of the handles and the Q handles follow these.
+        add(painted_.hp), add(painted_.lp), add(hpRect_), add(lpRect_);
+        add(painted_.qLeft), add(painted_.qRight), add(qLeft_), add(qRight_);
+    } else {
+        both(painted_.hp, hpRect_);
+        both(painted_.lp, lpRect_);
+    }
+
+    // The edited curve: the stretch between the first and the last point
+    // that moved, widened by a Bezier segment on each side (a segment lies
+    // in the hull of its four points) and by the pen.
+    const std::vector<PixelPoint> now =
+        current_ >= 0 && current_ < curveCount_ ? Points(g, current_, true) : std::vector<PixelPoint>{};
+    const std::vector<PixelPoint> &before = painted_.curve;
+    if (now.size() != before.size())
+        return QRegion(rect());
+    size_t first = now.size(), last = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i] != before[i]) {
+            first = std::min(first, i);
+            last = i;
+        }
+    if (first < now.size()) {
+        const size_t from = first >= 3 ? first - 3 : 0;
+        const size_t to = std::min(now.size() - 1, last + 3);
+        int left = now[from].x, right = left, top = now[from].y, bottom = top;
+        for (size_t i = from; i <= to; ++i)
+            for (const PixelPoint &pt : {now[i], before[i]}) {
+                left = std::min(left, pt.x);
+                right = std::max(right, pt.x);
+                top = std::min(top, pt.y);
+                bottom = std::max(bottom, pt.y);
+            }
+        const int pen = 2 * g.Scale() / 100 + 2;
+        dirty += QRect(QPoint(left - pen, top - pen), QPoint(right + pen, bottom + pen)).intersected(rect());
+    }
+    return dirty;
+}
+
+void UIEqualizer::UpdateChanged()
+{
+    const int s = ScalePercent();
+    const qreal dpr = devicePixelRatioF();
+    if (!painted_.valid || backdropDirty_ || backdropScale_ != s || backdrop_.size() != size() * dpr) {
+        update();
+        return;
+    }
+    const QRegion dirty = ChangedRegion();
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 void RegisterCurveControl()

@@ -7,6 +7,7 @@
 // detail, a CurveEdit that carries the dragged point's new values.
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -101,6 +102,11 @@ private:
     void Select(int band);
     void Send(CurvePointKind kind);
     void ApplyDrag(PixelPoint p, bool release);
+    // Asks for a repaint of what differs from the last painted frame only
+    // (the stretch of the edited curve that moved, labels, info text,
+    // handles); everything when the picture under the curve changed.
+    void UpdateChanged();
+    QRegion ChangedRegion();
 
     std::array<EqBand, kMaxBands> bands_{};
     int count_ = 0;
@@ -126,6 +132,16 @@ private:
     int gridXWidth_ = -1;
     QImage backdrop_;
     bool backdropDirty_ = true;
+    // What the last paint put on the screen, for UpdateChanged.
+    struct Painted {
+        bool valid = false;
+        std::vector<PixelPoint> curve;
+        std::array<PixelRect, kMaxBands> labels{};
+        int count = 0, selected = -1, capture = kNone, mode = kGeq;
+        PixelRect info, qLeft, qRight, hp, lp;
+        QString infoText;
+    };
+    Painted painted_;
     int backdropScale_ = 0;
     QString backdropFlatText_;
 

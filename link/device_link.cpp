@@ -26,10 +26,27 @@ long TickMs()
     return static_cast<long>(std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());
 }
 
+// Every exchange dumps its report while the log is on; the two forms the
+// log uses are built without a printf per byte.
 std::string HexBytes(const uint8_t *bytes, size_t n, const char *format)
 {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const bool spaced = std::strcmp(format, "%02x ") == 0;
+    const bool prefixed = std::strcmp(format, " 0x%02x") == 0;
     std::string out;
-    char piece[8];
+    if (spaced || prefixed) {
+        out.reserve(n * (spaced ? 3 : 5));
+        for (size_t i = 0; i < n; ++i) {
+            if (prefixed)
+                out += " 0x";
+            out += kDigits[bytes[i] >> 4];
+            out += kDigits[bytes[i] & 0xF];
+            if (spaced)
+                out += ' ';
+        }
+        return out;
+    }
+    char piece[16];
     for (size_t i = 0; i < n; ++i) {
         std::snprintf(piece, sizeof piece, format, bytes[i]);
         out += piece;

@@ -10,8 +10,20 @@
 #include "sim/sim_amplifier.h"
 #include "sim/state_file.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace kx::sim {
 namespace {
+
+// The amplifier is a device of its own: its background work (reading and
+// writing its state file) runs at a low priority, so that on a machine
+// with few cores it does not take the processor from the program it
+// simulates a device for (the panel starting up, a transfer's exchanges).
+void AmplifiersOwnWork()
+{
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+}
 
 // A reply frame must fit one 64-byte input report: AA 55 LEN TYPE, then
 // SUBCMD OPTYPE DATA CHK.
@@ -82,13 +94,29 @@ SimBand FactoryBand(int band)
 FullResponder::FullResponder(FullResponderConfig config) : config_(std::move(config)), state_(AmplifierState::Defaults())
 {
     if (!config_.statePath.empty()) {
-        OpenedState opened = OpenStateFile(config_.statePath);
-        state_ = std::move(opened.state);
-        writable_ = opened.writable;
-        if (!opened.setAside.empty())
-            (void)SaveLocked();  // a fresh file where the broken one was
+        loading_ = std::async(std::launch::async, [path = config_.statePath] {
+            AmplifiersOwnWork();
+            OpenedState opened = OpenStateFile(path);
+            if (!opened.setAside.empty() && opened.writable) {
+                // A fresh file where the broken one was.
+                std::string error;
+                if (!opened.state.SaveFile(path, error))
+                    std::fprintf(stderr, "simulated amplifier: %s\n", error.c_str());
+            }
+            return opened;
+        });
+        persister_ = std::thread([this] { PersistLoop(); });
     }
     rebooter_ = std::thread(RebootLoop, reboot_);
+}
+
+void FullResponder::LoadedLocked()
+{
+    if (!loading_.valid())
+        return;
+    OpenedState opened = loading_.get();
+    state_ = std::move(opened.state);
+    writable_ = opened.writable;
 }
 
 FullResponder::~FullResponder()
@@ -102,8 +130,14 @@ FullResponder::~FullResponder()
         rebooter_.detach();  // destroyed from a reboot handler: the thread ends on its own
     else
         rebooter_.join();
-    std::lock_guard lock(mutex_);
-    (void)SaveLocked();
+    {
+        std::lock_guard lock(persistMutex_);
+        persistStopping_ = true;
+    }
+    persistCv_.notify_all();
+    if (persister_.joinable())
+        persister_.join();
+    (void)WriteState();
 }
 
 void FullResponder::SetRebootHandlers(std::function<void()> unplug, std::function<void()> plug,
@@ -158,12 +192,15 @@ std::pair<uint8_t, uint8_t> FullResponder::Firmware() const
 AmplifierState FullResponder::Snapshot() const
 {
     std::lock_guard lock(mutex_);
+    // Taking in the file's state changes nothing one could see before.
+    const_cast<FullResponder *>(this)->LoadedLocked();
     return state_;
 }
 
 void FullResponder::Replace(const AmplifierState &state)
 {
     std::lock_guard lock(mutex_);
+    LoadedLocked();
     state_ = state;
 }
 
@@ -175,21 +212,70 @@ bool FullResponder::PanelConnected() const
 
 bool FullResponder::Save()
 {
-    std::lock_guard lock(mutex_);
-    return SaveLocked();
+    return WriteState();
 }
 
-bool FullResponder::SaveLocked()
+void FullResponder::WaitUntilSaved()
+{
+    std::unique_lock lock(persistMutex_);
+    persistCv_.wait(lock, [this] { return saved_ == changes_ || persistStopping_; });
+}
+
+bool FullResponder::WriteState()
 {
     if (config_.statePath.empty())
         return true;
-    if (!writable_)
-        return false;  // a file that did not load is still there: never write over it
+    // The snapshot is taken under the file's lock, so an earlier state never
+    // lands over a later one.
+    std::lock_guard file(fileMutex_);
+    AmplifierState snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        LoadedLocked();
+        if (!writable_)
+            return false;  // a file that did not load is still there: never write over it
+        snapshot = state_;
+    }
     std::string error;
-    if (state_.SaveFile(config_.statePath, error))
+    if (snapshot.SaveFile(config_.statePath, error))
         return true;
     std::fprintf(stderr, "simulated amplifier: %s\n", error.c_str());
     return false;
+}
+
+void FullResponder::PersistLater()
+{
+    if (config_.statePath.empty())
+        return;
+    {
+        std::lock_guard lock(persistMutex_);
+        ++changes_;
+    }
+    persistCv_.notify_all();
+}
+
+void FullResponder::PersistLoop()
+{
+    AmplifiersOwnWork();
+    // A flash write waits for the amplifier to be quiet for a moment: a
+    // whole configuration stores ten scenes and names in a row, and its
+    // exchanges are not to share the processor with ten file writes.
+    constexpr std::chrono::milliseconds kQuiet{100};
+    std::unique_lock lock(persistMutex_);
+    for (;;) {
+        persistCv_.wait(lock, [this] { return persistStopping_ || saved_ != changes_; });
+        for (uint64_t seen = changes_; !persistStopping_; seen = changes_)
+            if (!persistCv_.wait_for(lock, kQuiet, [&] { return persistStopping_ || changes_ != seen; }))
+                break;   // quiet since the last change
+        if (persistStopping_)
+            return;   // the destructor writes the last state
+        const uint64_t upTo = changes_;
+        lock.unlock();
+        (void)WriteState();   // a burst of changes goes into one write
+        lock.lock();
+        saved_ = upTo;
+        persistCv_.notify_all();
+    }
 }
 
 void FullResponder::RebootLoop(std::shared_ptr<Reboot> reboot)
@@ -223,6 +309,7 @@ std::vector<FrameBytes> FullResponder::Respond(uint8_t type, const uint8_t *payl
     const uint8_t *data = payload + 2;
     const size_t n = payloadLength - 2;
     std::lock_guard lock(mutex_);
+    LoadedLocked();
     switch (type) {
     case CMD_DSP: return Dsp(payload[0], payload[1], data, n);
     case CMD_FLASH: return Flash(payload[0], payload[1], data, n);
@@ -577,7 +664,7 @@ std::vector<FrameBytes> FullResponder::Flash(uint8_t id, uint8_t op, const uint8
             state_.scenes[a[0]] = state_.scenes[0];
         dev.validScenes = uint16_t(dev.validScenes | 1u << (a[0] - 1));
         dev.currentScene = a[0];
-        (void)SaveLocked();
+        PersistLater();
         return ack(true);
     case flash::READ_SCENE: {
         if (!a.Has(2) || a[0] > kStoredScenes)
@@ -598,7 +685,7 @@ std::vector<FrameBytes> FullResponder::Flash(uint8_t id, uint8_t op, const uint8
         dev.validScenes = uint16_t(dev.validScenes & ~(1u << (a[0] - 1)));
         if (dev.currentScene == a[0])
             dev.currentScene = 0;
-        (void)SaveLocked();
+        PersistLater();
         return ack(true);
     case flash::SCENE_NAME: {
         if (!stored || !a.Has(2) || !a.Has(2 + size_t(a[1])))
@@ -607,7 +694,7 @@ std::vector<FrameBytes> FullResponder::Flash(uint8_t id, uint8_t op, const uint8
         name.fill(0);
         for (size_t i = 0; i < std::min<size_t>(a[1], kNameBytes); ++i)
             name[i] = a[2 + i];
-        (void)SaveLocked();
+        PersistLater();
         return ack(true);
     }
     default: return ack(true);
@@ -638,7 +725,7 @@ std::vector<FrameBytes> FullResponder::Mcu(uint8_t id, uint8_t op, const uint8_t
         const auto memory = std::move(state_.memory);  // the DSP's RAM is not the settings flash
         state_ = AmplifierState::Defaults();
         state_.memory = memory;
-        (void)SaveLocked();
+        PersistLater();
         {
             std::lock_guard lock(reboot_->mutex);
             reboot_->pending = true;

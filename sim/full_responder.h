@@ -6,12 +6,14 @@
 // layout the panel's decoders read. The scene byte of a DSP command selects
 // the live settings (0) or stored scene n (1..10); ReadScene and SaveScene
 // copy between them. Given a path, the state is loaded from that JSON file
-// and written back whenever stored scenes change and on destruction; a file
-// that does not load is set aside first, never written over (state_file.h).
+// and written back whenever stored scenes change (on a thread of its own,
+// after the answer) and on destruction; a file that does not load is set
+// aside first, never written over (state_file.h).
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +21,7 @@
 #include <utility>
 
 #include "sim/amplifier_state.h"
+#include "sim/state_file.h"
 #include "sim/responder.h"
 
 namespace kx::sim {
@@ -65,12 +68,23 @@ public:
     // Writes the state file now (when a path was given). False when the
     // write failed or the file is one that did not load and stayed in place.
     [[nodiscard]] bool Save();
+    // Waits until every change so far is in the state file.
+    void WaitUntilSaved();
 
 private:
     std::vector<FrameBytes> Dsp(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
     std::vector<FrameBytes> Flash(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
     std::vector<FrameBytes> Mcu(uint8_t id, uint8_t op, const uint8_t *d, size_t n);
-    bool SaveLocked();
+    // With mutex_ held: the state file's contents are in state_ (the file is
+    // read on a thread of its own from construction on, beside whatever the
+    // program does meanwhile; the first touch of the state waits for it).
+    void LoadedLocked();
+    // The file as the state is now; one writer at a time, newest last.
+    bool WriteState();
+    // A stored scene or name changed: the file follows on the persist
+    // thread, so the answer does not wait for the disk.
+    void PersistLater();
+    void PersistLoop();
     // Shared with the reboot thread, which may outlive this object when a
     // reboot handler drops the last reference to the device around it.
     struct Reboot {
@@ -87,10 +101,19 @@ private:
     mutable std::mutex mutex_;
     AmplifierState state_;
     bool writable_ = true;  // false: the state file did not load and could not be set aside
+    std::future<OpenedState> loading_;  // valid until LoadedLocked took the file's state
     bool panelConnected_ = false;
 
     std::shared_ptr<Reboot> reboot_ = std::make_shared<Reboot>();
     std::thread rebooter_;
+
+    std::mutex fileMutex_;  // taken before mutex_, never after it
+    std::mutex persistMutex_;
+    std::condition_variable persistCv_;
+    uint64_t changes_ = 0;  // under persistMutex_: changes asked to be saved
+    uint64_t saved_ = 0;    // under persistMutex_: changes in the file
+    bool persistStopping_ = false;
+    std::thread persister_;
 };
 
 class SimulatedAmplifier;

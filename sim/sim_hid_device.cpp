@@ -2,7 +2,23 @@
 
 #include "sim/sim_amplifier.h"
 
+#include <sys/prctl.h>
+
 namespace kx::sim {
+namespace {
+
+// The endpoint's 1 ms polls are timed waits on the caller's thread. The
+// kernel lets a thread's timed wait end up to its timer slack late (50 us
+// by default), which would add to every report what a USB interrupt
+// endpoint does not; the thread that waits on the simulated wire asks for
+// exact wake-ups once.
+void ExactTimersOnThisThread()
+{
+    thread_local const bool exact = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)exact;
+}
+
+} // namespace
 
 SimHidDevice::SimHidDevice(std::shared_ptr<SimulatedAmplifier> amplifier) : amplifier_(std::move(amplifier)) {}
 
@@ -51,6 +67,7 @@ bool SimHidDevice::SetNonBlocking(bool)
 
 int SimHidDevice::Write(const uint8_t *report, size_t length)
 {
+    ExactTimersOnThisThread();
     if (!open_.load() || closed_.load()) {
         errorText_ = "device not open";
         return -1;
@@ -63,6 +80,7 @@ int SimHidDevice::Write(const uint8_t *report, size_t length)
 
 int SimHidDevice::ReadTimeout(uint8_t *buffer, size_t length, int timeoutMs)
 {
+    ExactTimersOnThisThread();
     if (!open_.load() || closed_.load()) {
         errorText_ = "device not open";
         return -1;

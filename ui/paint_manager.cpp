@@ -10,7 +10,53 @@ QWidget *CPaintManagerUI::FindControl(const QString &name) const
         return nullptr;
     if (root_->objectName() == name)
         return root_;
-    return root_->findChild<QWidget *>(name);
+    // A window holds thousands of widgets and its controls are looked up by
+    // name all the time (every reply the amplifier sends, every edit): a
+    // control once found is remembered, and used again only while it still
+    // lives under this window with that name.
+    if (QWidget *w = Remembered(name))
+        return w;
+    if (!complete_) {
+        // Every name of the tree in one walk instead of one walk per name.
+        found_.clear();
+        Learn(root_);
+        complete_ = true;
+        return Remembered(name);
+    }
+    // Made since, or not there at all.
+    QWidget *w = root_->findChild<QWidget *>(name);
+    if (w)
+        found_.insert(name, w);
+    return w;
+}
+
+void CPaintManagerUI::TreeChanged()
+{
+    complete_ = false;
+}
+
+QWidget *CPaintManagerUI::Remembered(const QString &name) const
+{
+    const auto it = found_.constFind(name);
+    if (it == found_.cend())
+        return nullptr;
+    QWidget *w = it->data();
+    if (w && w->objectName() == name && root_->isAncestorOf(w))
+        return w;
+    found_.erase(it);
+    return nullptr;
+}
+
+void CPaintManagerUI::Learn(const QObject *parent) const
+{
+    // findChild's order: a parent's own children first, then each child's
+    // tree in turn; of two controls with one name, the one it finds first.
+    const QObjectList &children = parent->children();
+    for (QObject *child : children)
+        if (child->isWidgetType() && !child->objectName().isEmpty() && !found_.contains(child->objectName()))
+            found_.insert(child->objectName(), static_cast<QWidget *>(child));
+    for (QObject *child : children)
+        Learn(child);
 }
 
 void CPaintManagerUI::SetDPI(int dpi)

@@ -1,5 +1,7 @@
 #pragma once
 // Per-window services: controls by name, display scale, re-translation.
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -7,11 +9,19 @@ namespace kx {
 
 class CPaintManagerUI {
 public:
-    void Init(QWidget *root) { root_ = root; }
+    void Init(QWidget *root)
+    {
+        root_ = root;
+        found_.clear();
+        complete_ = false;
+    }
     QWidget *GetRoot() const { return root_; }
 
     // The control of that name anywhere in the window, nullptr if none.
     QWidget *FindControl(const QString &name) const;
+    // Many controls were added (a layout built into the window): the next
+    // name not known learns the whole tree again.
+    void TreeChanged();
     template <typename T>
     T *FindControl(const QString &name) const { return qobject_cast<T *>(FindControl(name)); }
 
@@ -24,7 +34,12 @@ public:
     void NeedUpdate();
 
 private:
+    QWidget *Remembered(const QString &name) const;
+    void Learn(const QObject *parent) const;
+
     QWidget *root_ = nullptr;
+    mutable QHash<QString, QPointer<QWidget>> found_;
+    mutable bool complete_ = false;  // found_ was learnt from the whole tree, nothing added since
 };
 
 } // namespace kx

@@ -1,5 +1,9 @@
 #include "ui/resource_manager.h"
 
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+
 #include "platform/log/diag_log.h"
 #include "ui/display_scale.h"
 
@@ -115,7 +119,16 @@ QPixmap ResourceManager::Image(const QString &name, int dpi)
     QByteArray bytes;
     const QString variant = QString::fromStdString(ImageVariantName(plain.toStdString(), dpi));
     if ((variant != plain && ReadEntry(variant, bytes, false)) || ReadEntry(plain, bytes, false)) {
-        if (!pixmap.loadFromData(bytes))
+        // The extension names the format. Read as that format only, the
+        // built-in decoder is taken at once; guessing would first ask every
+        // image plug-in whether it knows the bytes, and so load them all.
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, QFileInfo(plain).suffix().toLower().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            pixmap = QPixmap::fromImage(image);
+        else if (!pixmap.loadFromData(bytes))
             KX_LOG("skin image %s does not decode\n", qUtf8Printable(plain));
     } else {
         KX_LOG("skin image %s not found\n", qUtf8Printable(plain));

@@ -1,5 +1,7 @@
 #include "ui/skin_loader.h"
 
+#include <QCoreApplication>
+
 #include "platform/log/diag_log.h"
 
 #include <QBuffer>
@@ -10,9 +12,29 @@
 
 namespace kx {
 
-SkinLoader::SkinLoader(Factory factory, QWidget *root)
-    : factory_(std::move(factory)), root_(root), stock_(availableWidgets())
+namespace detail {
+
+NoDesignerPlugins::NoDesignerPlugins() : libraryPaths(QCoreApplication::libraryPaths())
 {
+    QCoreApplication::setLibraryPaths({});
+}
+
+void NoDesignerPlugins::Restore()
+{
+    QCoreApplication::setLibraryPaths(libraryPaths);
+}
+
+} // namespace detail
+
+SkinLoader::SkinLoader(Factory factory, QWidget *root)
+    : detail::NoDesignerPlugins(), factory_(std::move(factory)), root_(root),
+      stock_([this]() -> const QStringList & {
+          // Qt's own widget classes; the same for every loader.
+          static const QStringList stock = availableWidgets();
+          return stock;
+      }())
+{
+    Restore();
 }
 
 namespace {

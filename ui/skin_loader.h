@@ -2,12 +2,26 @@
 // Builds widgets from a layout of the skin (Qt Designer XML). Elements of a
 // class Qt does not know go to the custom-control factory; what it does not
 // build is left out together with its children.
+#include <QStringList>
 #include <QUiLoader>
 #include <functional>
 
 namespace kx {
 
-class SkinLoader : public QUiLoader {
+namespace detail {
+// Qt's loader looks for Qt Designer plug-ins as it is made and loads every
+// one it finds, with the libraries behind them (a Qt Quick widget plug-in
+// brings Qt Quick and QML along): milliseconds of start-up for widgets no
+// layout of ours uses. This base, made first, hides the plug-in folders
+// from it until the loader is made.
+struct NoDesignerPlugins {
+    NoDesignerPlugins();
+    void Restore();
+    QStringList libraryPaths;
+};
+} // namespace detail
+
+class SkinLoader : private detail::NoDesignerPlugins, public QUiLoader {
 public:
     using Factory = std::function<QWidget *(const QString &className, QWidget *parent)>;
 
@@ -23,7 +37,7 @@ public:
 private:
     Factory factory_;
     QWidget *root_;
-    QStringList stock_;
+    const QStringList &stock_;
 };
 
 } // namespace kx

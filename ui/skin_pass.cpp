@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -15,7 +16,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -217,10 +220,28 @@ private:
 
 bool HasAnyImage(const QWidget *w)
 {
-    for (const char *prop : {"bkimage", "normalimage", "hotimage", "pushedimage", "selectedimage",
-                             "disabledimage", "foreimage"})
-        if (!w->property(prop).toString().isEmpty())
-            return true;
+    static constexpr const char *kImageProperties[] = {"bkimage",       "normalimage",   "hotimage", "pushedimage",
+                                                       "selectedimage", "disabledimage", "foreimage"};
+    auto hasImage = [w](const char *prop) { return !w->property(prop).toString().isEmpty(); };
+    // A property looked up by name walks its class's property table first;
+    // asked of every widget of a window (thousands at start-up), that adds
+    // up. Layouts set these as dynamic properties: only a class that
+    // declares one of them (known once per class) is asked by name.
+    static QHash<const QMetaObject *, bool> classDeclares;
+    const QMetaObject *meta = w->metaObject();
+    auto declared = classDeclares.constFind(meta);
+    if (declared == classDeclares.cend()) {
+        bool any = false;
+        for (const char *prop : kImageProperties)
+            any = any || meta->indexOfProperty(prop) >= 0;
+        declared = classDeclares.insert(meta, any);
+    }
+    if (*declared)
+        return std::any_of(std::begin(kImageProperties), std::end(kImageProperties), hasImage);
+    for (const QByteArray &name : w->dynamicPropertyNames())
+        for (const char *prop : kImageProperties)
+            if (name == prop && hasImage(prop))
+                return true;
     return false;
 }
 

@@ -66,6 +66,7 @@ bool WindowImplBase::Create(QWidget *owner, const QString &title, int x, int y, 
     } else {
         KX_LOG("%s: no layout %s\n", qUtf8Printable(GetWindowClassName()), qUtf8Printable(GetSkinFile()));
     }
+    pm_.TreeChanged();
     if (!title.isEmpty())
         setWindowTitle(title);
     if (w > 0 && h > 0)
@@ -107,6 +108,7 @@ QWidget *WindowImplBase::LoadInto(QWidget *container, const QString &layoutFile)
         box->setContentsMargins(0, 0, 0, 0);
     }
     container->layout()->addWidget(page);
+    pm_.TreeChanged();
     const int dpi = pm_.GetDPI();
     if (dpi != kBaseDpi)
         ScaleTree(page, double(dpi) / kBaseDpi);

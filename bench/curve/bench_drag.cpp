@@ -1,10 +1,12 @@
 // One drag step on the equaliser curve, end to end, offscreen at the main
 // window's size: a mouse move on a captured band point -> the controller
 // stores and propagates the band and queues its command -> the response is
-// recomputed -> the curve is repainted into the window's backing store.
+// recomputed -> the window paints what the step marked as changed (the
+// curve, the band's editors) into its backing store, as the event loop
+// would right after the move.
 //
-// The siblings split that time: the step without the repaint, and the
-// repaint alone.
+// The siblings split that time: the step without the repaint, and a repaint
+// of the whole curve.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -124,7 +126,7 @@ void BM_DragStep(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         p.Step(n++);
-        p.curve->repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);

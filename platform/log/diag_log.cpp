@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -30,17 +31,37 @@ int CutAtCharBoundary(const char *text, int length, int limit)
     return lead + charBytes <= limit ? limit : lead;
 }
 
-int FormatStamp(char *out, size_t size)
+constexpr int kStampBytes = 15;  // "[hh:mm:ss.mmm] "
+
+// Called under g_writeLock. The exchange with the amplifier logs a dozen
+// lines each: the local time of day is worked out once a second, not per line.
+void FormatStamp(char *out)
 {
     using namespace std::chrono;
+    static std::time_t lastSecond = -1;
+    static char hms[9] = "00:00:00";
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
+    if (seconds != lastSecond) {
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        std::snprintf(hms, sizeof hms, "%02u:%02u:%02u", unsigned(local.tm_hour) % 24u, unsigned(local.tm_min) % 60u,
+                      unsigned(local.tm_sec) % 61u);
+        lastSecond = seconds;
+    }
     const int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return std::snprintf(out, size, "[%02d:%02d:%02d.%03d] ", local.tm_hour, local.tm_min, local.tm_sec, millis);
+    out[0] = '[';
+    std::memcpy(out + 1, hms, 8);
+    out[9] = '.';
+    out[10] = char('0' + millis / 100);
+    out[11] = char('0' + millis / 10 % 10);
+    out[12] = char('0' + millis % 10);
+    out[13] = ']';
+    out[14] = ' ';
 }
 
+// Stamp and message go out as one piece: one write to the console (which
+// is unbuffered) instead of two.
 void WriteBoth(std::FILE *file, const char *text, int length)
 {
     if (length <= 0)
@@ -86,10 +107,13 @@ int LogV(const char *format, va_list args)
         return 0;
     }
 
-    char message[kMaxMessageBytes + 1];
+    // The stamp goes in front, filled in under the lock so that stamps
+    // follow the order of the lines.
+    char line[kStampBytes + kMaxMessageBytes + 1];
+    char *message = line + kStampBytes;
     va_list copy;
     va_copy(copy, args);
-    const int wanted = std::vsnprintf(message, sizeof message, format, copy);
+    const int wanted = std::vsnprintf(message, kMaxMessageBytes + 1, format, copy);
     va_end(copy);
     if (wanted < 0)
         return 0;
@@ -99,9 +123,8 @@ int LogV(const char *format, va_list args)
     std::FILE *file = g_file.load(std::memory_order_relaxed);
     if (!file)  // closed while we formatted
         return 0;
-    char stamp[32];
-    WriteBoth(file, stamp, FormatStamp(stamp, sizeof stamp));
-    WriteBoth(file, message, length);
+    FormatStamp(line);
+    WriteBoth(file, line, kStampBytes + length);
     if (g_callCounter.load(std::memory_order_relaxed) > kFlushEvery) {
         std::fflush(file);
         g_callCounter.store(0, std::memory_order_relaxed);

@@ -3,6 +3,7 @@
 // side its sub-menus open to, and a pick reaching the amplifier. The factory
 // reset from the option menu: busy window, reboot, reconnection.
 #include "app/main_wnd.h"
+#include "dialogs/loading_wnd.h"
 #include "control/edits/role_rules.h"
 #include "model/speaker_roles.h"
 #include "sim/full_responder.h"
@@ -12,6 +13,7 @@
 #include "ui/menu_wnd.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTimer>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -25,6 +27,23 @@ namespace kx {
 namespace {
 
 using test::Panel;
+
+// Notes whether a window of type W was shown while it lives.
+template <typename W>
+class ShowWatch : public QObject {
+public:
+    ShowWatch() { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<W *>(watched))
+            seen = true;
+        return false;
+    }
+};
 
 class MainWindowRoles : public ::testing::Test {
 protected:
@@ -152,10 +171,9 @@ TEST_F(MainWindowRoles, OutputMenusOfOutputsFourToSevenOpenTowardsTheLeft)
 TEST_F(MainWindowRoles, FactoryResetShowsTheBusyWindowTheRebootAndReconnects)
 {
     const int connections = int(std::count(tips.begin(), tips.end(), QString("${device_plugout}")));
-    bool sawBusy = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { sawBusy = sawBusy || w->LoadingWindow() != nullptr; });
-    watch.start(1);
+    // Seen when it shows, however short its life: the simulated amplifier
+    // answers the reset at once.
+    ShowWatch<CLoadingWnd> busy;
 
     QTest::mouseClick(Ctl("btn_option"), Qt::LeftButton);
     ASSERT_NE(w->OpenMenu(), nullptr);
@@ -166,7 +184,7 @@ TEST_F(MainWindowRoles, FactoryResetShowsTheBusyWindowTheRebootAndReconnects)
 
     ASSERT_TRUE(Panel::Pump([&] { return std::count(tips.begin(), tips.end(), QString("${device_reboot}")) == 1; }));
     EXPECT_EQ(asked, std::vector<QString>{"${factory_default_tips}"});
-    EXPECT_TRUE(sawBusy);
+    EXPECT_TRUE(busy.seen);
     EXPECT_EQ(w->LoadingWindow(), nullptr);
     // The amplifier reboots: it goes, comes back and is read again with its
     // factory values.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "controls/control_factory.h"
@@ -175,6 +177,76 @@ TEST_F(CurveControl, PaintsTheShownCurvesFromTheirPointLists)
     EXPECT_GT(on.blue(), 200);
     EXPECT_LT(on.red(), 60);
     EXPECT_TRUE(curve->AllFlat());
+}
+
+// Paints are partial: what the screen shows must still be a whole picture.
+TEST_F(CurveControl, AnEditRepaintsWhatMovedAndTheScreenStillShowsAFullPaint)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wnd));
+    struct Regions : QObject {
+        std::vector<QRegion> seen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                seen.push_back(static_cast<QPaintEvent *>(e)->region());
+            return false;
+        }
+    } regions;
+    auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+    // What the window's backing store holds where the curve is, against a
+    // paint of the whole control from scratch.
+    auto screenMatchesFullPaint = [&] {
+        const QImage screen = wnd.screen()->grabWindow(wnd.winId()).toImage().copy(curve->geometry());
+        const QImage full = curve->grab().toImage();
+        return screen.convertToFormat(QImage::Format_RGB32) == full.convertToFormat(QImage::Format_RGB32);
+    };
+
+    Row<kx::Curve, kOutputCount> x{}, y{};
+    for (int o = 0; o < kOutputCount; ++o)
+        x[size_t(o)] = FrequencyGrid();
+    PerOutput shown{};
+    shown[2] = 1;
+    y[2].fill(-3.0);
+    auto bump = [&](double db) {  // the edited output: a bump around 1 kHz
+        for (size_t i = 0; i < y[0].size(); ++i)
+            y[0][i] = x[0][i] > 700 && x[0][i] < 1400 ? db : 0.0;
+    };
+    bump(3.0);
+    curve->SetCurves(x, y, kOutputCount, 0, shown);
+    flush();
+    ASSERT_TRUE(screenMatchesFullPaint());
+
+    curve->installEventFilter(&regions);
+    bump(6.0);
+    curve->SetCurves(x, y, kOutputCount, 0, shown);
+    flush();
+    ASSERT_EQ(regions.seen.size(), 1u);
+    const QRect painted = regions.seen[0].boundingRect();
+    const CurveGeometry g = curve->Geometry();
+    EXPECT_LE(painted.left(), g.FreqToX(700));
+    EXPECT_GE(painted.right(), g.FreqToX(1400));
+    EXPECT_LT(painted.width(), curve->width() / 3);
+    EXPECT_TRUE(screenMatchesFullPaint());
+
+    // A drag moves a label and the info text, nothing else of the curve.
+    const QPoint from = At(curve->BandPoint(17));
+    QTest::mousePress(curve, Qt::LeftButton, {}, from);
+    flush();
+    regions.seen.clear();
+    QTest::mouseMove(curve, from + QPoint(0, -30));
+    flush();
+    ASSERT_EQ(regions.seen.size(), 1u);
+    EXPECT_LT(regions.seen[0].boundingRect().width(), curve->width() / 4);
+    EXPECT_TRUE(screenMatchesFullPaint());
+    QTest::mouseRelease(curve, Qt::LeftButton, {}, from + QPoint(0, -30));
+    flush();
+    EXPECT_TRUE(screenMatchesFullPaint());
+
+    // Unchanged curves ask for nothing.
+    regions.seen.clear();
+    curve->SetCurves(x, y, kOutputCount, 0, shown);
+    flush();
+    EXPECT_TRUE(regions.seen.empty());
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kx {
 namespace {
 
@@ -502,6 +504,39 @@ TEST_F(MainWindow, BusyWindowShowsReadProgressUntilHidden)
     EXPECT_TRUE(text.endsWith("12 / 96")) << text.toStdString();
     EXPECT_EQ(value, 12);
     EXPECT_EQ(maximum, 96);
+}
+
+TEST_F(MainWindow, TheFirstFrameComesBeforeTheStartUpReadsBusyWindow)
+{
+    // The first connection asks for the busy window while the window is
+    // still being made; the window is painted first all the same.
+    struct Order : QObject {
+        QWidget *main = nullptr;
+        std::vector<std::string> seen;  // each kind once, in order
+        void Note(const char *what)
+        {
+            if (std::find(seen.begin(), seen.end(), what) == seen.end())
+                seen.push_back(what);
+        }
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            const auto *widget = qobject_cast<QWidget *>(o);
+            if (e->type() == QEvent::Paint && widget && main && widget->window() == main)
+                Note("main window painted");
+            if (e->type() == QEvent::Show && qobject_cast<CLoadingWnd *>(o))
+                Note("busy window shown");
+            return false;
+        }
+    } order;
+    qApp->installEventFilter(&order);
+    auto w = std::make_unique<RecordingMainWnd>(Options());
+    order.main = w.get();
+    w->Controller().SetReadSettleMs(300);  // the busy window stays long enough to be shown
+    ASSERT_TRUE(w->CreateMainWindow());
+    w->show();
+    ASSERT_TRUE(Connected(*w));
+    qApp->removeEventFilter(&order);
+    EXPECT_EQ(order.seen, (std::vector<std::string>{"main window painted", "busy window shown"}));
 }
 
 TEST_F(MainWindow, DebugButtonOnlyWithItsMarkerFile)

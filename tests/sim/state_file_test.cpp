@@ -144,5 +144,26 @@ TEST_F(StateFolder, AGoodFileIsLoadedAndKeptAndASecondBrokenOneNeverReplacesTheF
     EXPECT_EQ(texts, (std::vector<std::string>{"first", "second"}));
 }
 
+TEST_F(StateFolder, StoredScenesReachTheFileWhileTheAmplifierRuns)
+{
+    // Answered at once; the file follows on the amplifier's own thread, a
+    // burst of stores and names folded into as few writes as the disk allows.
+    FullResponderConfig config;
+    config.statePath = path.string();
+    FullResponder amp(config);
+    for (uint8_t scene : {2, 7}) {
+        const uint8_t name[] = {flash::SCENE_NAME, OP_SET, scene, 3, 'A', 'B', scene};
+        const uint8_t save[] = {flash::SAVE_SCENE, OP_SET, scene};
+        ASSERT_FALSE(amp.Respond(CMD_FLASH, name, sizeof name).empty());
+        ASSERT_FALSE(amp.Respond(CMD_FLASH, save, sizeof save).empty());
+    }
+    amp.WaitUntilSaved();
+    AmplifierState now;
+    std::string error;
+    ASSERT_TRUE(now.LoadFile(path.string(), error)) << error;
+    EXPECT_EQ(now.device.validScenes, (1u << 1) | (1u << 6));
+    EXPECT_EQ(now.ToJson(), amp.Snapshot().ToJson());
+}
+
 } // namespace
 } // namespace kx::sim

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QtEndian>
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -116,6 +117,20 @@ TEST(ResourceManager, PicksTheImageVariantForTheScale)
     EXPECT_EQ(rm.Image("images/dot.png", 192).size(), QSize(4, 4));
     EXPECT_TRUE(rm.Image("images/missing.png", 96).isNull());
     EXPECT_TRUE(rm.Image("images/broken.png", 96).isNull());
+}
+
+TEST(ResourceManager, AnImageNamedForAnotherFormatStillDecodes)
+{
+    QImage bmp(3, 2, QImage::Format_RGB32);
+    bmp.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(bmp.save(&buffer, "BMP"));
+    test::LoadFixtureSkin({{"images/odd.png", bytes}});
+    const QPixmap image = ResourceManager::Instance().Image("images/odd.png", 96);
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.toImage().pixelColor(0, 0), QColor(Qt::green));
 }
 
 } // namespace

@@ -85,6 +85,53 @@ TEST_F(Toolkit, LayoutBuildsOurCustomControlsAndDropsUnknownOnes)
     EXPECT_FALSE(Find<QLabel>(w, "picture")->pixmap().isNull());
 }
 
+TEST_F(Toolkit, ControlsFoundByNameFollowDeletionRenamingAndMoves)
+{
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, "test"));
+    CPaintManagerUI &pm = w.GetPaintManager();
+    // Two controls of one name: the one Qt's own search finds, however the
+    // names were learnt.
+    auto *deep = new QWidget(new QWidget(&w));
+    deep->setObjectName("twin");
+    auto *shallow = new QWidget(&w);
+    shallow->setObjectName("twin");
+    pm.TreeChanged();
+    EXPECT_EQ(pm.FindControl("twin"), w.findChild<QWidget *>("twin"));
+    EXPECT_EQ(pm.FindControl("twin"), shallow);
+
+    QWidget *btn = pm.FindControl("btn");
+    ASSERT_NE(btn, nullptr);
+    QWidget *parent = btn->parentWidget();
+
+    // Renamed: found by its new name only.
+    btn->setObjectName("btn_renamed");
+    EXPECT_EQ(pm.FindControl("btn"), nullptr);
+    EXPECT_EQ(pm.FindControl("btn_renamed"), btn);
+
+    // Moved out of the window: no longer its control.
+    QWidget outside;
+    btn->setParent(&outside);
+    EXPECT_EQ(pm.FindControl("btn_renamed"), nullptr);
+
+    // Gone, and another control takes the name: the new one is found.
+    delete btn;
+    auto *successor = new QPushButton(parent);
+    successor->setObjectName("btn_renamed");
+    EXPECT_EQ(pm.FindControl("btn_renamed"), successor);
+}
+
+TEST_F(Toolkit, BuildingALayoutLeavesThePluginFoldersAsTheyWere)
+{
+    // The loader hides them from Qt while it is made; platform and image
+    // plug-ins are found through them afterwards.
+    const QStringList before = QCoreApplication::libraryPaths();
+    ASSERT_FALSE(before.isEmpty());
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, "test"));
+    EXPECT_EQ(QCoreApplication::libraryPaths(), before);
+}
+
 TEST_F(Toolkit, UserActionsRaiseTheirNotifications)
 {
     TestWnd w;
