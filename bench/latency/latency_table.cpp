@@ -18,6 +18,7 @@
 #include "app/main_wnd.h"
 #include "bench/latency/startup_run.h"
 #include "bench/latency/wire_timer.h"
+#include "control/edits/band_edits.h"
 #include "curve/equalizer_widget.h"
 #include "platform/log/diag_log.h"
 #include "platform/qt/settings.h"
@@ -161,7 +162,8 @@ struct Panel {
     // Connected, no busy window, nothing talking to the amplifier.
     bool Usable()
     {
-        return Eq().Connected() && !wnd->LoadingWindow() && !Eq().ReadThreadRunning() && !Eq().SceneWorkRunning();
+        return Eq().Connected() && !wnd->LoadingWindow() && !Eq().ReadThreadRunning() && !Eq().SceneWorkRunning() &&
+               !Eq().TuningSwitchRunning();
     }
     bool Idle() { return !wnd->LoadingWindow() && !Eq().ReadThreadRunning() && !Eq().SceneWorkRunning(); }
 
@@ -342,15 +344,36 @@ Figure ProfileLoadRow(Panel &p, int reps)
 }
 
 // A/B: the live set switched to the other stored tuning, with one output's
-// bands different, until the amplifier has answered every command. Measured
-// as Measure() does, from the recall until the last queued command is
-// answered; the floor is that command count's reports. The A/B store and
-// recall live on another branch: this tree has nothing to switch.
-Figure AbSwitchRow(Panel &, int)
+// bands different (all 31, a degree apart), from the recall until the
+// amplifier has answered every command. The floor is that command count's
+// reports.
+Figure AbSwitchRow(Panel &p, int reps)
 {
     Figure row;
     row.figure = "A/B switch, one output's bands different";
-    row.note = "not built in this tree";
+    ParameterSet &live = p.Eq().Live();
+    auto tune = [&](float db) {
+        live.currOutChannel = 0;
+        for (int band = 0; band < live.BandCount(0); ++band) {
+            const EqBand &b = live.Bands(0)[size_t(band)];
+            p.Eq().Apply(edits::EditBand(live, band, edits::LimitEditedBand(live, 0, band, b.freq, b.eqFactor, db),
+                                         edits::BandEditFrom::Row));
+        }
+        return Pump([&] { return p.Usable() && !p.Eq().Link().EditsPending(); }, 10000);
+    };
+    if (!tune(1.0f)) {
+        row.note = "the first tuning did not reach the amplifier";
+        return row;
+    }
+    p.Eq().StoreTuning(0);
+    if (!tune(-1.0f)) {
+        row.note = "the second tuning did not reach the amplifier";
+        return row;
+    }
+    p.Eq().StoreTuning(1);
+    for (int i = 0; i < reps; ++i)
+        if (!p.Measure(row, [&] { return p.Eq().RecallTuning(i % 2); }, 10000))
+            break;
     return row;
 }
 
