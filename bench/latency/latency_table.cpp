@@ -95,8 +95,12 @@ bool Pump(const std::function<bool()> &done, int limitMs)
 {
     QElapsedTimer t;
     t.start();
-    QTimer tick;   // wakes the loop now and then, whatever else happens
-    tick.start(10);
+    // Wakes the loop every millisecond whatever else happens: the end of a
+    // transfer thread posts nothing, and a coarser tick would be counted
+    // against the panel.
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(1);
     while (!done()) {
         if (t.elapsed() > limitMs)
             return false;
