@@ -16,36 +16,6 @@
 namespace kx {
 namespace {
 
-// Fills the "%d" and "%s" placeholders of a translated text in order
-// ("%%" is a percent sign); a translation is data, never a printf format.
-QString FormatText(const QString &text, std::initializer_list<QString> values)
-{
-    QString out;
-    auto next = values.begin();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
-            const QChar c = text[i + 1];
-            if ((c == QLatin1Char('d') || c == QLatin1Char('s')) && next != values.end()) {
-                out += *next++;
-                ++i;
-                continue;
-            }
-            if (c == QLatin1Char('%')) {
-                out += QLatin1Char('%');
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-QString FormatToken(const char *token, std::initializer_list<QString> values)
-{
-    return FormatText(Tr(QString::fromLatin1(token)), values);
-}
-
 bool ValidScene(int scene) { return scene >= 1 && scene <= kSceneCount; }
 
 } // namespace

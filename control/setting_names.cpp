@@ -19,40 +19,15 @@ QString Outputs(int first, int last)
 
 QString Token(const char *token) { return Tr(QString::fromLatin1(token)); }
 
-// The token's text with its "%s" filled in order ("%%" is a percent sign);
-// a translation is data, never a printf format.
-QString Fill(const char *token, std::initializer_list<QString> values)
-{
-    const QString text = Token(token);
-    QString out;
-    auto next = values.begin();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
-            if (text[i + 1] == QLatin1Char('s') && next != values.end()) {
-                out += *next++;
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == QLatin1Char('%')) {
-                out += QLatin1Char('%');
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 // The token filled with the outputs of a range command: S, R, F, T first.
 QString OfRange(const char *token, const std::vector<uint8_t> &d)
 {
-    return Fill(token, {d.size() < 4 ? QStringLiteral("?") : Outputs(d[2], d[3])});
+    return FormatToken(token, {d.size() < 4 ? QStringLiteral("?") : Outputs(d[2], d[3])});
 }
 
 QString OfOutput(const char *token, const std::vector<uint8_t> &d, size_t at)
 {
-    return Fill(token, {d.size() > at ? QString::number(d[at] + 1) : QStringLiteral("?")});
+    return FormatToken(token, {d.size() > at ? QString::number(d[at] + 1) : QStringLiteral("?")});
 }
 
 QString Dsp(uint8_t id, const std::vector<uint8_t> &d)
@@ -64,7 +39,7 @@ QString Dsp(uint8_t id, const std::vector<uint8_t> &d)
     case dsp::FILTER:
         return OfOutput(d.size() > 3 && d[3] == kHighPassFilter ? "${setting_out_hpf}" : "${setting_out_lpf}", d, 2);
     case dsp::EQ_CH:
-        return Fill("${setting_out_band}", {d.size() > 3 ? QString::number(d[3] + 1) : QStringLiteral("?"),
+        return FormatToken("${setting_out_band}", {d.size() > 3 ? QString::number(d[3] + 1) : QStringLiteral("?"),
                                             d.size() > 2 ? QString::number(d[2] + 1) : QStringLiteral("?")});
     case dsp::DELAY_CH: return OfRange("${setting_out_delay}", d);
     case dsp::TRIM_CH: return OfRange("${setting_out_gain}", d);
@@ -80,12 +55,12 @@ QString Dsp(uint8_t id, const std::vector<uint8_t> &d)
         QStringList outputs;
         for (size_t i = 3; d.size() > 2 && i < d.size() && i < 3 + size_t(d[2]); ++i)
             outputs << QString::number(d[i] + 1);
-        return Fill("${setting_out_eq_reset}", {outputs.isEmpty() ? QStringLiteral("?") : outputs.join(", ")});
+        return FormatToken("${setting_out_eq_reset}", {outputs.isEmpty() ? QStringLiteral("?") : outputs.join(", ")});
     }
     case dsp::INPUT_CH_PHASE: return Token("${setting_input_phase}");
     case dsp::INPUT_MIX_CH_TRIM:
         // S, R, input row, F, T.
-        return Fill("${setting_out_mix_level}", {d.size() >= 5 ? Outputs(d[3], d[4]) : QStringLiteral("?")});
+        return FormatToken("${setting_out_mix_level}", {d.size() >= 5 ? Outputs(d[3], d[4]) : QStringLiteral("?")});
     case dsp::AMP_MUTE: return Token("${setting_amp}");
     case dsp::MEM_DATA: return Token("${setting_memory}");
     case dsp::REM_OUT: return Token("${setting_rem_out}");
@@ -106,7 +81,7 @@ QString SettingName(const CommandRecord &command)
     else if (command.type == CMD_MCU && command.subcmd == mcu::ACC)
         name = Token("${setting_acc}");
     if (name.isEmpty())
-        name = Fill("${setting_other}", {QStringLiteral("%1/%2").arg(command.type).arg(command.subcmd)});
+        name = FormatToken("${setting_other}", {QStringLiteral("%1/%2").arg(command.type).arg(command.subcmd)});
     return name;
 }
 

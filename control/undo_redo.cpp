@@ -10,7 +10,6 @@
 #include "ui/control_ops.h"
 #include "ui/language_manager.h"
 
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace kx {
@@ -25,22 +24,6 @@ constexpr std::chrono::seconds kSwitchWaitLimit{30};
 QString SlotName(int slot) { return slot == 0 ? QStringLiteral("A") : QStringLiteral("B"); }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < EqualizerManager::kTuningSlots; }
-
-// The token's text with its "%s" and "%d" placeholders filled in order.
-QString Filled(const char *token, std::initializer_list<QString> values)
-{
-    static const QRegularExpression placeholder(QStringLiteral("%[ds]"));
-    QString text = Tr(QString::fromLatin1(token));
-    qsizetype from = 0;
-    for (const QString &value : values) {
-        const QRegularExpressionMatch m = placeholder.match(text, from);
-        if (!m.hasMatch())
-            break;
-        text.replace(m.capturedStart(), m.capturedLength(), value);
-        from = m.capturedStart() + value.size();
-    }
-    return text;
-}
 
 } // namespace
 
@@ -112,7 +95,7 @@ void EqualizerManager::StoreTuning(int slot)
         return;
     tuningSlots_[size_t(slot)] = static_cast<const ParameterValues &>(live_);
     KX_LOG("tuning stored as %s\n", qUtf8Printable(SlotName(slot)));
-    SetText(Ctl("edit_status"), Filled("${tuning_stored}", {SlotName(slot)}));
+    SetText(Ctl("edit_status"), FormatToken("${tuning_stored}", {SlotName(slot)}));
 }
 
 bool EqualizerManager::HasTuning(int slot) const
@@ -167,7 +150,7 @@ void EqualizerManager::ShowTuningSwitch()
     KX_LOG("tuning %s recalled: %d commands in %.1f ms\n", qUtf8Printable(SlotName(lastSwitch_.slot)),
            lastSwitch_.commands, lastSwitch_.ms);
     SetText(Ctl("edit_status"),
-            Filled("${tuning_switched}", {SlotName(lastSwitch_.slot), QString::number(lastSwitch_.commands),
+            FormatToken("${tuning_switched}", {SlotName(lastSwitch_.slot), QString::number(lastSwitch_.commands),
                                           QString::number(std::lround(lastSwitch_.ms))}));
 }
 

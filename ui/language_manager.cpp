@@ -3,6 +3,7 @@
 #include "platform/log/diag_log.h"
 
 #include <QXmlStreamReader>
+#include <vector>
 
 namespace kx {
 
@@ -97,18 +98,21 @@ void LanguageManager::Clear()
     queried_.clear();
 }
 
-QString FormatInts(const QString &text, std::initializer_list<int> values)
+namespace {
+
+QString FillPlaceholders(const QString &text, const QString *values, size_t count)
 {
     QString out;
-    auto next = values.begin();
+    size_t next = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
-            if (text[i + 1] == QLatin1Char('d') && next != values.end()) {
-                out += QString::number(*next++);
+            const QChar c = text[i + 1];
+            if ((c == QLatin1Char('d') || c == QLatin1Char('s')) && next < count) {
+                out += values[next++];
                 ++i;
                 continue;
             }
-            if (text[i + 1] == QLatin1Char('%')) {
+            if (c == QLatin1Char('%')) {
                 out += QLatin1Char('%');
                 ++i;
                 continue;
@@ -117,6 +121,26 @@ QString FormatInts(const QString &text, std::initializer_list<int> values)
         out += text[i];
     }
     return out;
+}
+
+} // namespace
+
+QString FormatText(const QString &text, std::initializer_list<QString> values)
+{
+    return FillPlaceholders(text, values.begin(), values.size());
+}
+
+QString FormatInts(const QString &text, std::initializer_list<int> values)
+{
+    std::vector<QString> numbers;
+    for (int v : values)
+        numbers.push_back(QString::number(v));
+    return FillPlaceholders(text, numbers.data(), numbers.size());
+}
+
+QString FormatToken(const char *token, std::initializer_list<QString> values)
+{
+    return FormatText(Tr(QString::fromLatin1(token)), values);
 }
 
 } // namespace kx

@@ -58,8 +58,12 @@ private:
 // Shorthand for the process-wide manager.
 inline QString Tr(const QString &token) { return LanguageManager::Instance().GetText(token); }
 
-// Fills the "%d" placeholders of a translated text in order ("%%" is a
-// percent sign). Translations are data, so they never reach printf as a format.
+// Fill the "%d" and "%s" placeholders of a translated text in order ("%%" is
+// a percent sign). Translations are data, so they never reach printf as a
+// format; a placeholder without a value stays as it is.
+QString FormatText(const QString &text, std::initializer_list<QString> values);
 QString FormatInts(const QString &text, std::initializer_list<int> values);
+// The token's translation, filled as FormatText does.
+QString FormatToken(const char *token, std::initializer_list<QString> values);
 
 } // namespace kx

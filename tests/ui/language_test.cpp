@@ -70,5 +70,21 @@ TEST(LanguageManager, AsksTheTextQueryOncePerUnknownToken)
     EXPECT_EQ(asked, 2);
 }
 
+// Translations are data: placeholders are filled in order, never handed to printf.
+TEST(FormatText, FillsPlaceholdersInOrderAndLeavesTheRestAsData)
+{
+    const struct { const char *text; std::initializer_list<QString> values; const char *expected; } cases[] = {
+        {"%s: %d cmd", {"A", "31"}, "A: 31 cmd"},
+        {"100%% of %d", {"8"}, "100% of 8"},
+        {"%d of %d", {"1"}, "1 of %d"},           // a placeholder without a value stays
+        {"%s", {"%d%s"}, "%d%s"},                  // a value is not filled again
+        {"%x %n 50%", {"1"}, "%x %n 50%"},         // nothing printf would act on
+        {"trailing %", {}, "trailing %"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatText(QString::fromUtf8(c.text), c.values), QString::fromUtf8(c.expected)) << c.text;
+    EXPECT_EQ(FormatInts(QStringLiteral("%d.%d%%"), {1, 41}), QStringLiteral("1.41%"));
+}
+
 } // namespace
 } // namespace kx
