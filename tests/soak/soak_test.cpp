@@ -1,6 +1,7 @@
 // A long run of the panel against the simulated amplifier with faults
 // switched on and off at random: random edits of every control family
-// through the main window's widgets, unplugs, lost, garbled, split, noisy
+// through the main window's widgets, drags on the curve, undo, redo and the
+// A/B slots, unplugs, lost, garbled, split, noisy
 // and late replies, refused writes, the processor switching off, the user
 // reconnecting. Every 20 s the faults stop and the panel must agree with
 // the amplifier, or have told the user what did not reach it. Reports
@@ -14,6 +15,7 @@
 #include "tests/support/live_set_agreement.h"
 #include "tests/support/wait.h"
 
+#include "curve/curve_edit.h"
 #include "link/window_messages.h"
 #include "platform/log/diag_log.h"
 #include "ui/control_ops.h"
@@ -142,7 +144,7 @@ private:
         if (!Connected())
             unsynced_ = true;   // dropped while not connected, as the panel does
         ++edits_;
-        const int c = Pick(0, 7), b = Pick(0, 30), kind = Pick(0, 24);
+        const int c = Pick(0, 7), b = Pick(0, 30), kind = Pick(0, 29);
         const QString n = QString::number(c);
         KX_LOG("[soak] edit %d, output %d, band %d\n", kind, c, b);
         switch (kind) {
@@ -178,6 +180,27 @@ private:
                 "output_menu_front_right_low_freq", "output_menu_rear_left_all_freq", "output_menu_rear_right_all_freq",
                 "output_menu_center_high_freq", "output_menu_subwoof_left", "output_menu_subwoof_right", "output_item_empty"};
             panel_.eq->SetOutputValue(c, kRoles[Pick(0, 9)]);
+            break;
+        }
+        case 25: panel_.eq->Undo(); break;
+        case 26: panel_.eq->Redo(); break;
+        case 27: panel_.eq->StoreTuning(Pick(0, 1)); break;
+        case 28: panel_.eq->RecallTuning(Pick(0, 1)); break;
+        case 29: {   // a point or a filter handle dragged on the curve of the current output
+            const ParameterSet &live = panel_.eq->Live();
+            const int current = live.currOutChannel, bands = live.BandCount(current);
+            CurveEdit e;
+            const int handle = Pick(0, 2);
+            if (handle == 0 && bands > 0) {
+                e.band = b % bands;
+                e.point = live.Bands(current)[size_t(e.band)];
+                e.point.freq = Pick(20, 20000);
+                e.point.eqGain = float(Pick(-120, 120)) / 10.0f;
+            } else {
+                e.kind = handle == 1 ? CurvePointKind::HighPass : CurvePointKind::LowPass;
+                e.hz = Pick(20, 20000);
+            }
+            panel_.eq->EqualizerCallback(e);
             break;
         }
         }
