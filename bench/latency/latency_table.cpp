@@ -348,9 +348,9 @@ Figure ProfileLoadRow(Panel &p, int reps)
 }
 
 // A/B: the live set switched to the other stored tuning, with one output's
-// bands different (all 31, a degree apart), from the recall until the
-// amplifier has answered every command. The floor is that command count's
-// reports.
+// bands different (every band in use, +1 dB against -1 dB), from the recall
+// until the amplifier has answered every command. The floor is that command
+// count's reports.
 Figure AbSwitchRow(Panel &p, int reps)
 {
     Figure row;
