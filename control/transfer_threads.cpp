@@ -118,22 +118,27 @@ void EqualizerManager::SaveWholeConfigToFile()
         KX_LOG("SaveWholeSceneThread not started: the amplifier is busy with another transfer\n");
         return;
     }
-    // The session is the window's, not the amplifier's: it is written now.
-    SaveMeasureSidecar(path);
-    if (!link_->IsOpen() || !connected_) {
-        // Nothing to gather: the scene sets are written as the panel holds them.
+    // The measurement session goes beside the file only once the file is
+    // written: a failed save leaves no session that belongs to no file, or
+    // to an older file of that name.
+    auto write = [this, path] {
         const bool written = profiles::SaveWholeConfig(path, live_, scenes_, sceneNames_);
         ShowTips(QString::fromLatin1(written ? profiles::kSaveOk : profiles::kCreateError));
+        if (written)
+            SaveMeasureSidecar(path);
+    };
+    if (!link_->IsOpen() || !connected_) {
+        // Nothing to gather: the scene sets are written as the panel holds them.
+        write();
         return;
     }
-    (void)ReadWholeConfigFromDevice([this, path](bool complete) {
+    (void)ReadWholeConfigFromDevice([this, write](bool complete) {
         if (!complete) {
             KX_LOG("SaveWholeSceneThread: the amplifier went away; nothing written\n");
             ShowTips(QString::fromLatin1(profiles::kCreateError));
             return;
         }
-        const bool written = profiles::SaveWholeConfig(path, live_, scenes_, sceneNames_);
-        ShowTips(QString::fromLatin1(written ? profiles::kSaveOk : profiles::kCreateError));
+        write();
     });
 }
 

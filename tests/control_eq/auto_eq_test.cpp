@@ -148,5 +148,30 @@ TEST_F(AutoEq, TheSessionIsSavedBesideAProfileAndComesBackWithIt)
     EXPECT_NE(Line(TraceKind::Measured), nullptr);
 }
 
+// A save that fails leaves no session behind: it would belong to no file,
+// or to an older file of that name.
+TEST_F(AutoEq, ASaveThatFailsWritesNoSession)
+{
+    ASSERT_EQ(manager->AutoEq().ImportMeasurement(0, (dir / "mid.frd").string()), "");
+    for (const char *name : {"car.spf", "car.wpf"}) {
+        std::filesystem::create_directory(dir / name);   // where the file should go, a folder stands
+        const QString profile = QString::fromStdString((dir / name).string());
+        manager->SetProfileDialogs(profiles::ProfileFileDialogs(
+            [] { return 0; }, [&](const profiles::FileDialogRequest &) { return profile; }));
+        if (std::string(name).ends_with(".spf"))
+            manager->SaveSenceConfigToFile();
+        else
+            manager->SaveWholeConfigToFile();
+        EXPECT_FALSE(std::filesystem::exists(dir / "car.measure.json")) << name;
+        std::filesystem::remove(dir / name);
+    }
+    // Written, the session follows.
+    const QString profile = QString::fromStdString((dir / "car.wpf").string());
+    manager->SetProfileDialogs(profiles::ProfileFileDialogs(
+        [] { return 0; }, [&](const profiles::FileDialogRequest &) { return profile; }));
+    manager->SaveWholeConfigToFile();
+    EXPECT_TRUE(std::filesystem::exists(dir / "car.measure.json"));
+}
+
 } // namespace
 } // namespace kx::test
