@@ -226,13 +226,13 @@ void EqualizerManager::ReadThreadMain(uintptr_t readNumber)
     readThread_.running.store(false);
 }
 
-int EqualizerManager::PC_UI_Status_Init()
+int EqualizerManager::PC_UI_Status_Init(int progressFrom, int progressTotal)
 {
     KX_LOG("PC_UI_Status_Init\n");
     DeviceLink &link = *link_;
-    const int total = 1 + InitialReadRequests(readBandCounts_);
+    const int total = progressTotal > 0 ? progressTotal : 1 + InitialReadRequests(readBandCounts_);
     const WindowHandle progressTo = readProgressTo_.load() != kNoWindow ? readProgressTo_.load() : mainWnd_;
-    int done = 0;
+    int done = progressTotal > 0 ? progressFrom : 0;
     readUnanswered_.store(0);
     // Values the amplifier never gave stay as the panel held them; the GUI
     // thread tells the user once the read is over (TellUnreadValues).

@@ -144,7 +144,9 @@ public:
     void ReadMcuValueCallback(PostedMessage &msg);
     // The handshake and the initial read, on the read thread; -1 when the
     // handshake got no answer. Progress goes to the main window.
-    int PC_UI_Status_Init();
+    // Part of a longer transfer, the busy window's progress goes on from
+    // `progressFrom` of `progressTotal` instead of counting the read alone.
+    int PC_UI_Status_Init(int progressFrom = 0, int progressTotal = 0);
     // Requests of the initial read after the handshake, for these band counts.
     static int InitialReadRequests(const std::array<int, kOutputCount> &bandCounts);
     bool ReadThreadRunning() const { return readThread_.running.load(); }

@@ -183,7 +183,7 @@ bool EqualizerManager::ReadWholeConfigFromDevice(std::function<void(bool complet
         more = more && ask("ReadScene", cmd::ReadScene(0, 0));
         if (more) {
             // The live state, as after connecting; its progress goes on from here.
-            more = PC_UI_Status_Init() == 0 && link.IsOpen();
+            more = PC_UI_Status_Init(progress, total) == 0 && link.IsOpen();
             unanswered += readUnanswered_.load();
         }
         lastTransfer_ = {unanswered, more};

@@ -153,10 +153,24 @@ TEST_F(Transfer, SavingAWholeConfigurationReadsEveryStoredSceneIntoTheFile)
 
     chosen = dir.filePath("read.wpf");
     panel->ClearSent();
+    const size_t messagesBefore = panel->wnd->messages.size();
     panel->eq->SaveWholeConfigToFile();
     WaitTransfer();
     ASSERT_TRUE(Panel::Pump([&] { return !panel->wnd->tips.empty(); }));
     EXPECT_EQ(panel->wnd->tips.back(), profiles::kSaveOk);
+
+    // The busy window's bar goes forward one request at a time to its end,
+    // through the stored scenes and the live read after them.
+    std::vector<std::pair<intptr_t, intptr_t>> progress;
+    for (size_t i = messagesBefore; i < panel->wnd->messages.size(); ++i)
+        if (const auto &m = panel->wnd->messages[i]; m.id == WM_LOADING_PROGRESS)
+            progress.emplace_back(intptr_t(m.wParam), m.lParam);
+    ASSERT_GT(progress.size(), 100u);
+    for (size_t i = 1; i < progress.size(); ++i) {
+        ASSERT_EQ(progress[i].first, progress[i - 1].first + 1) << "step " << i;
+        ASSERT_EQ(progress[i].second, progress[0].second) << "step " << i;
+    }
+    EXPECT_EQ(progress.back().first, progress.back().second);
 
     ParameterSet live;
     edits::SceneSets scenes;
