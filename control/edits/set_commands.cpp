@@ -23,7 +23,10 @@ CommandData BandCommand(const ParameterSet &set, int output, int band, float gai
 
 CommandData BandCommand(const ParameterSet &set, int output, int band)
 {
-    return BandCommand(set, output, band, set.Bands(output)[size_t(band)].eqGain);
+    // A switched-off band keeps its gain for when it is switched on again;
+    // the amplifier, which knows no switch, is sent it flat.
+    const EqBand &b = set.Bands(output)[size_t(band)];
+    return BandCommand(set, output, band, b.enable ? b.eqGain : 0.0f);
 }
 
 CommandData EqBypassCommand(const ParameterSet &set, int output)

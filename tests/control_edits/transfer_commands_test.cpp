@@ -153,6 +153,8 @@ TEST(TransferCommands, ValuesOfTheSetAreWhatGoesOut)
     set.bands[0][1].freq = 1000;
     set.bands[0][1].eqFactor = 4.3f;
     set.bands[0][1].eqGain = 3.5f;
+    set.bands[0][0].eqGain = 6.0f;   // switched off: the amplifier plays it flat
+    set.bands[0][0].enable = 0;
     set.channels[3].gain = -6.5f;
     set.channels[6].mute = 1;
     set.channels[2].phase = 1;
@@ -180,6 +182,8 @@ TEST(TransferCommands, ValuesOfTheSetAreWhatGoesOut)
     // Low-pass first.
     EXPECT_TRUE(same(find(dsp::FILTER, 0), cmd::DSP_FILTER(0, 0, 0, kLowPassFilter, uint8_t(set.channels[0].crossover.lp.type()), 5000, uint8_t(set.channels[0].crossover.lp.slope()))));
     EXPECT_TRUE(same(find(dsp::EQ_CH, 1), cmd::DSP_EQ_CH(0, 0, 0, 1, 1000, 4.3f, 3.5f)));
+    const EqBand &off = set.bands[0][0];
+    EXPECT_TRUE(same(find(dsp::EQ_CH, 0), cmd::DSP_EQ_CH(0, 0, 0, 0, uint16_t(off.freq), off.eqFactor, 0.0f)));
     const std::array<uint8_t, 8> roles{1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_TRUE(same(find(dsp::CH_TYPE), cmd::DSP_CH_TYPE(0, 0, 0, 7, roles)));
     std::array<float, 8> att{};
