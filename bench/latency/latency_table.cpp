@@ -17,6 +17,7 @@
 // machine every figure is late.
 #include "app/main_wnd.h"
 #include "bench/latency/startup_run.h"
+#include "bench/support/answering_scene_view.h"
 #include "bench/latency/wire_timer.h"
 #include "control/edits/band_edits.h"
 #include "curve/equalizer_widget.h"
@@ -108,25 +109,6 @@ bool Pump(const std::function<bool()> &done, int limitMs)
     }
     return true;
 }
-
-// The scene dialog's side, answered at once, with the main window as the
-// window that shows the busy window.
-class Answering final : public SceneDialogView {
-public:
-    explicit Answering(WindowHandle window) : window_(window) {}
-    WindowHandle Handle() const override { return window_; }
-    int Ask(const QString &) override { return 1; }
-    void Tell(const QString &) override {}
-    bool EnterName(QString &name) override
-    {
-        name = QStringLiteral("Bench");
-        return true;
-    }
-    void ShowNames() override {}
-
-private:
-    WindowHandle window_;
-};
 
 // The panel's main window on a simulated amplifier whose every handle is timed.
 struct Panel {
@@ -287,7 +269,7 @@ Figure RecallRow(Panel &p, int reps)
 {
     Figure row;
     row.figure = "scene recall (scene 3)";
-    Answering view(p.wnd->GetHWND());
+    AnsweringSceneView view(p.wnd->GetHWND());   // the main window shows the busy window
     for (int i = 0; i < reps; ++i)
         if (!p.Measure(row, [&] { return p.Eq().RecallScene(3, view); }, 20000))
             break;
@@ -298,7 +280,7 @@ Figure StoreRow(Panel &p, int reps)
 {
     Figure row;
     row.figure = "scene store (scene 4)";
-    Answering view(p.wnd->GetHWND());
+    AnsweringSceneView view(p.wnd->GetHWND());   // the main window shows the busy window
     for (int i = 0; i < reps; ++i)
         if (!p.Measure(row, [&] { return p.Eq().StoreScene(4, view); }, 20000))
             break;

@@ -4,8 +4,8 @@
 // the target is at most 1.25 times the floor, as for the initial read.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/answering_scene_view.h"
 #include "control/equalizer_manager.h"
-#include "dialogs/scene_wnd.h"
 #include "sim/full_responder.h"
 #include "sim/sim_amplifier.h"
 
@@ -15,20 +15,6 @@
 
 namespace kx {
 namespace {
-
-// The dialog's side, answered at once: yes to every question, a fixed name.
-class Answering : public SceneDialogView {
-public:
-    WindowHandle Handle() const override { return kNoWindow; }
-    int Ask(const QString &) override { return 1; }
-    void Tell(const QString &) override {}
-    bool EnterName(QString &name) override
-    {
-        name = QStringLiteral("Bench");
-        return true;
-    }
-    void ShowNames() override {}
-};
 
 struct Bench {
     std::shared_ptr<sim::SimulatedAmplifier> amp = sim::SimulatedAmplifier::Create(std::make_shared<sim::FullResponder>());
@@ -80,7 +66,7 @@ struct Bench {
 void BM_RecallScene(benchmark::State &state)
 {
     Bench b;
-    Answering view;
+    bench::AnsweringSceneView view;
     // The read-back's PC_Connect 1 is not waited for.
     b.Measure(state, [&] { return b.eq->RecallScene(3, view); }, 1);
 }
@@ -89,7 +75,7 @@ BENCHMARK(BM_RecallScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 void BM_StoreScene(benchmark::State &state)
 {
     Bench b;
-    Answering view;
+    bench::AnsweringSceneView view;
     b.Measure(state, [&] { return b.eq->StoreScene(4, view); }, 0);
 }
 BENCHMARK(BM_StoreScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
