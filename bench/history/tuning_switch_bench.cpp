@@ -5,10 +5,8 @@
 // the target is at most 1.25 times the floor.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/controller_on_simulator.h"
 #include "control/edits/band_edits.h"
-#include "control/equalizer_manager.h"
-#include "sim/full_responder.h"
-#include "sim/sim_amplifier.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -18,20 +16,9 @@
 namespace kx {
 namespace {
 
-struct Bench {
-    std::shared_ptr<sim::SimulatedAmplifier> amp =
-        sim::SimulatedAmplifier::Create(std::make_shared<sim::FullResponder>());
-    std::unique_ptr<EqualizerManager> eq;
-
+struct Bench : bench::ControllerOnSimulator {
     Bench()
     {
-        LinkOptions options;
-        options.deviceFactory = amp->Factory();
-        eq = std::make_unique<EqualizerManager>(std::move(options));
-        eq->SetReadSettleMs(0);
-        eq->ConnectDevice(false);
-        while (eq->ReadThreadRunning())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
         // Without a window the read's replies and its end are not delivered:
         // the set keeps its defaults, as the simulated amplifier does, and the
         // queue is switched on here.
@@ -96,11 +83,4 @@ BENCHMARK(BM_TuningSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 } // namespace
 } // namespace kx
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return kx::bench::RunControllerBenchmarks(argc, argv); }

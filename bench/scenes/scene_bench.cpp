@@ -5,9 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/answering_scene_view.h"
-#include "control/equalizer_manager.h"
-#include "sim/full_responder.h"
-#include "sim/sim_amplifier.h"
+#include "bench/support/controller_on_simulator.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -16,21 +14,8 @@
 namespace kx {
 namespace {
 
-struct Bench {
-    std::shared_ptr<sim::SimulatedAmplifier> amp = sim::SimulatedAmplifier::Create(std::make_shared<sim::FullResponder>());
-    std::unique_ptr<EqualizerManager> eq;
-
-    Bench()
-    {
-        LinkOptions options;
-        options.deviceFactory = amp->Factory();
-        eq = std::make_unique<EqualizerManager>(std::move(options));
-        eq->SetReadSettleMs(0);
-        eq->SetSceneCodePage("GBK");
-        eq->ConnectDevice(false);
-        while (eq->ReadThreadRunning())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+struct Bench : bench::ControllerOnSimulator {
+    Bench() : ControllerOnSimulator([](EqualizerManager &eq) { eq.SetSceneCodePage("GBK"); }) {}
 
     // Runs one scene action and reports its time and exchanges.
     template <typename Action>
@@ -83,11 +68,4 @@ BENCHMARK(BM_StoreScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 } // namespace
 } // namespace kx
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return kx::bench::RunControllerBenchmarks(argc, argv); }
