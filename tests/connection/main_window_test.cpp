@@ -4,6 +4,7 @@
 #include "dialogs/mixer_wnd.h"
 #include "sim/sim_amplifier.h"
 #include "tests/connection/panel_fixture.h"
+#include "tests/support/demo_window_options.h"
 #include "ui/control_ops.h"
 
 #include <QApplication>
@@ -23,12 +24,7 @@ TEST(MainWindowConnection, StartUpReadsTheAmplifierAndTheButtonDisconnects)
     test::LoadPanelSkin();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    MainWndOptions o;
-    o.settingsPath = dir.filePath("varnel.ini");
-    o.lockDir = dir.path();
-    o.demo = true;
-    o.demoOptions.statePath = dir.filePath("amp.json");
-    o.demoOptions.zeroLatency = true;
+    MainWndOptions o = test::DemoWindowOptions(dir);
     std::vector<QString> tips;
     o.showTips = [&tips](QWidget *, const QString &text) { tips.push_back(text); };
 
@@ -75,12 +71,7 @@ TEST(MainWindowConnection, TheMixerOpensForTheSourceInUseAndTheUnplugClosesItWit
     test::LoadPanelSkin();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    MainWndOptions o;
-    o.settingsPath = dir.filePath("varnel.ini");
-    o.lockDir = dir.path();
-    o.demo = true;
-    o.demoOptions.statePath = dir.filePath("amp.json");
-    o.demoOptions.zeroLatency = true;
+    MainWndOptions o = test::DemoWindowOptions(dir);
     o.showTips = [](QWidget *, const QString &) {};
     CMainWnd w(o);
     w.Controller().SetReadSettleMs(0);

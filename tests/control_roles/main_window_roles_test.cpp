@@ -9,6 +9,7 @@
 #include "sim/full_responder.h"
 #include "sim/sim_amplifier.h"
 #include "tests/connection/panel_fixture.h"
+#include "tests/support/demo_window_options.h"
 #include "ui/control_ops.h"
 #include "ui/menu_wnd.h"
 
@@ -51,12 +52,7 @@ protected:
     {
         test::LoadPanelSkin();
         ASSERT_TRUE(dir.isValid());
-        MainWndOptions o;
-        o.settingsPath = dir.filePath("varnel.ini");
-        o.lockDir = dir.path();
-        o.demo = true;
-        o.demoOptions.statePath = dir.filePath("amp.json");
-        o.demoOptions.zeroLatency = true;
+        MainWndOptions o = test::DemoWindowOptions(dir);
         o.showTips = [this](QWidget *, const QString &text) { tips.push_back(text); };
         o.askQuestion = [this](QWidget *, const QString &text) {
             asked.push_back(text);

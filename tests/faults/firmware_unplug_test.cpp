@@ -8,6 +8,7 @@
 #include "sim/sim_amplifier.h"
 #include "tests/dialogs/real_skin.h"
 #include "tests/faults/varied_amplifier.h"
+#include "tests/support/demo_window_options.h"
 #include "tests/support/live_set_agreement.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/wait.h"
@@ -98,12 +99,7 @@ protected:
 
 TEST_F(FirmwareDownload, AnUnplugInTheMiddleEndsClearlyAndLosesNoSetting)
 {
-    MainWndOptions o;
-    o.settingsPath = dir.filePath("varnel.ini");
-    o.lockDir = o.markerDir = dir.path();
-    o.demo = true;
-    o.demoOptions.statePath = dir.filePath("amplifier.json");
-    o.demoOptions.zeroLatency = true;
+    MainWndOptions o = test::DemoWindowOptions(dir);
     o.demoOptions.firmwareMain = 1;
     o.demoOptions.firmwareSlave = 40;   // older than the carried 1.41: the update is offered
     o.showTips = [this](QWidget *, const QString &text) { tips.push_back(Tr(text)); };

@@ -10,6 +10,7 @@
 #include "platform/core/device_change.h"
 #include "sim/sim_amplifier.h"
 #include "tests/dialogs/real_skin.h"
+#include "tests/support/demo_window_options.h"
 #include "tests/support/wait.h"
 #include "ui/control_ops.h"
 #include "ui/menu_wnd.h"
@@ -76,13 +77,7 @@ protected:
 
     MainWndOptions Options()
     {
-        MainWndOptions o;
-        o.settingsPath = dir.filePath("varnel.ini");
-        o.lockDir = dir.path();
-        o.markerDir = dir.path();
-        o.demo = true;
-        o.demoOptions.statePath = dir.filePath("amplifier.json");
-        o.demoOptions.zeroLatency = true;
+        MainWndOptions o = test::DemoWindowOptions(dir);
         o.pollPeriodMs = 5;
         o.showTips = [this](QWidget *, const QString &text) { tips.push_back(text); };
         o.askQuestion = [this](QWidget *, const QString &text) {

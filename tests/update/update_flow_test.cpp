@@ -9,6 +9,7 @@
 #include "sim/full_responder.h"
 #include "sim/sim_amplifier.h"
 #include "tests/dialogs/real_skin.h"
+#include "tests/support/demo_window_options.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/wait.h"
 #include "tests/update/fw_fixture.h"
@@ -55,13 +56,7 @@ protected:
 
     MainWndOptions Options(int main, int slave)
     {
-        MainWndOptions o;
-        o.settingsPath = dir.filePath("varnel.ini");
-        o.lockDir = dir.path();
-        o.markerDir = dir.path();
-        o.demo = true;
-        o.demoOptions.statePath = dir.filePath("amplifier.json");
-        o.demoOptions.zeroLatency = true;
+        MainWndOptions o = test::DemoWindowOptions(dir);
         o.demoOptions.firmwareMain = main;
         o.demoOptions.firmwareSlave = slave;
         o.showTips = [this](QWidget *, const QString &text) { tips.push_back(text); };
