@@ -284,6 +284,15 @@ void Panel::FollowPlugNotices()
     });
 }
 
+std::vector<std::string> Panel::TakeSent(size_t n, std::chrono::milliseconds limit)
+{
+    Pump([&] { return Sent().size() >= n; }, limit);
+    Pump([] { return false; }, std::chrono::milliseconds(30));
+    std::vector<std::string> sent = Sent();
+    ClearSent();
+    return sent;
+}
+
 std::vector<std::string> Panel::Sent() const
 {
     std::vector<std::string> out;

@@ -66,6 +66,10 @@ struct Panel {
     // Hex of every report the panel wrote since the capture was last cleared.
     std::vector<std::string> Sent() const;
     void ClearSent() { amp->Capture().Clear(); }
+    // What the amplifier received since the capture was last cleared, once
+    // `n` reports have arrived (waiting up to `limit`) and a little longer,
+    // so that one report too many shows; the capture is cleared.
+    std::vector<std::string> TakeSent(size_t n, std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
     QWidget *W(const QString &name) const;
     QString TextOf(const QString &name) const;
 

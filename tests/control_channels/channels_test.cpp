@@ -30,16 +30,7 @@ class Channels : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(p.Connect()); p.ClearSent(); }
 
-    // What the amplifier received from now on, once `n` frames have arrived
-    // and a little longer (so that one frame too many shows).
-    std::vector<std::string> Received(size_t n)
-    {
-        Panel::Pump([&] { return p.Sent().size() >= n; }, std::chrono::milliseconds(2000));
-        Panel::Pump([] { return false; }, std::chrono::milliseconds(30));
-        std::vector<std::string> sent = p.Sent();
-        p.ClearSent();
-        return sent;
-    }
+    std::vector<std::string> Received(size_t n) { return p.TakeSent(n); }
 
     const OutputChannel &Ch(int c) { return p.eq->Live().channels[size_t(c)]; }
 

@@ -61,14 +61,7 @@ protected:
     // Lets a test change the amplifier's state further before connecting.
     std::function<void(sim::AmplifierState &)> Prepare = [](sim::AmplifierState &) {};
 
-    std::vector<std::string> Received(size_t n)
-    {
-        Panel::Pump([&] { return p.Sent().size() >= n; }, std::chrono::milliseconds(3000));
-        Panel::Pump([] { return false; }, std::chrono::milliseconds(30));
-        std::vector<std::string> sent = p.Sent();
-        p.ClearSent();
-        return sent;
-    }
+    std::vector<std::string> Received(size_t n) { return p.TakeSent(n, std::chrono::milliseconds(3000)); }
 
     const ParameterSet &Live() { return p.eq->Live(); }
     bool Enabled(const QString &name) { return p.W(name)->isEnabled(); }

@@ -61,16 +61,7 @@ protected:
     QWidget *W(const QString &name) const { return mixer->GetPaintManager().FindControl(name); }
     QString TextOf(const QString &name) const { return Text(W(name)); }
 
-    // What the amplifier received since the last call, once `n` frames have
-    // arrived and a little longer (so that one frame too many shows).
-    std::vector<std::string> Received(size_t n)
-    {
-        Panel::Pump([&] { return p.Sent().size() >= n; }, std::chrono::milliseconds(2000));
-        Panel::Pump([] { return false; }, std::chrono::milliseconds(30));
-        std::vector<std::string> sent = p.Sent();
-        p.ClearSent();
-        return sent;
-    }
+    std::vector<std::string> Received(size_t n) { return p.TakeSent(n); }
     // The user clicks into an edit (which commits what it shows) and
     // forgets what that sent.
     void Focus(const QString &edit)
