@@ -25,9 +25,16 @@ QString OfRange(const char *token, const std::vector<uint8_t> &d)
     return FormatToken(token, {d.size() < 4 ? QStringLiteral("?") : Outputs(d[2], d[3])});
 }
 
+// The output or band number at byte `at`, counted from 1; "?" when the
+// payload is too short to hold it.
+QString NumberAt(const std::vector<uint8_t> &d, size_t at)
+{
+    return d.size() > at ? QString::number(d[at] + 1) : QStringLiteral("?");
+}
+
 QString OfOutput(const char *token, const std::vector<uint8_t> &d, size_t at)
 {
-    return FormatToken(token, {d.size() > at ? QString::number(d[at] + 1) : QStringLiteral("?")});
+    return FormatToken(token, {NumberAt(d, at)});
 }
 
 QString Dsp(uint8_t id, const std::vector<uint8_t> &d)
@@ -39,8 +46,7 @@ QString Dsp(uint8_t id, const std::vector<uint8_t> &d)
     case dsp::FILTER:
         return OfOutput(d.size() > 3 && d[3] == kHighPassFilter ? "${setting_out_hpf}" : "${setting_out_lpf}", d, 2);
     case dsp::EQ_CH:
-        return FormatToken("${setting_out_band}", {d.size() > 3 ? QString::number(d[3] + 1) : QStringLiteral("?"),
-                                            d.size() > 2 ? QString::number(d[2] + 1) : QStringLiteral("?")});
+        return FormatToken("${setting_out_band}", {NumberAt(d, 3), NumberAt(d, 2)});   // band, then output
     case dsp::DELAY_CH: return OfRange("${setting_out_delay}", d);
     case dsp::TRIM_CH: return OfRange("${setting_out_gain}", d);
     case dsp::MUTE_CH: return OfRange("${setting_out_mute}", d);
