@@ -15,6 +15,7 @@
 // leaves a debt no later frame of that kind can be told apart from, so the
 // count is kept per query and settled one frame at a time.
 // Used under the exchange lock.
+#include "link/command_data.h"
 #include "link/frame.h"
 #include "link/frame_parser.h"
 #include "platform/log/diag_log.h"
@@ -71,11 +72,9 @@ public:
 private:
     static constexpr int kNone = -1;
     // The cross-source mix has a second reply form under its own id.
-    static constexpr uint8_t kCrossSourceMix = 71, kCrossSourceMixSecondForm = 77;
-
     static int Key(uint8_t type, uint8_t subcmd)
     {
-        return type << 8 | (subcmd == kCrossSourceMixSecondForm ? kCrossSourceMix : subcmd);
+        return type << 8 | (subcmd == dsp::CROSS_SOURCE_MIX_CS47048 ? dsp::CROSS_SOURCE_MIX : subcmd);
     }
 
     bool Pass(uint8_t type, uint8_t len, const uint8_t *payload)
