@@ -4,9 +4,8 @@
 #include "cli/exit_status.h"
 #include "platform/log/diag_log.h"
 #include "platform/product/product.h"
+#include "profiles/profile_format.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -16,11 +15,7 @@ namespace {
 // A profile the panel can open: what the desktop hands over for its file types.
 bool IsProfileFile(const std::string &arg)
 {
-    if (arg.size() <= 4 || arg[0] == '-')
-        return false;
-    std::string ext = arg.substr(arg.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".spf" || ext == ".wpf";
+    return !arg.empty() && arg[0] != '-' && profiles::ProfileKindOfName(arg).has_value();
 }
 
 } // namespace

@@ -1,22 +1,14 @@
 #include "cli/cli_args.h"
 
 #include "model/limits.h"
+#include "profiles/profile_format.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace kx::cli {
 namespace {
 
-bool IsProfileName(const std::string &arg)
-{
-    if (arg.size() <= 4)
-        return false;
-    std::string ext = arg.substr(arg.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".spf" || ext == ".wpf";
-}
+bool IsProfileName(const std::string &arg) { return profiles::ProfileKindOfName(arg).has_value(); }
 
 std::optional<int> SceneNumber(const std::string &arg)
 {

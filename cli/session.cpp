@@ -23,7 +23,7 @@ namespace {
 
 bool IsWhole(const std::string &file)
 {
-    return QString::fromStdString(file).endsWith(QLatin1String(".wpf"), Qt::CaseInsensitive);
+    return profiles::ProfileKindOfName(file) == profiles::ProfileKind::Whole;
 }
 
 // The scene dialog, answered by the command line: the command is the

@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QTimer>
-#include <cctype>
 #include <functional>
 
 namespace kx {
@@ -29,10 +28,7 @@ std::string FileName(const QString &path)
 // other a scene profile (the save dialog's "all files" filter gives ".txt").
 ProfileKind KindOfFile(const std::string &path)
 {
-    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    for (char &c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".wpf" ? ProfileKind::Whole : ProfileKind::Scene;
+    return profiles::ProfileKindOfName(path).value_or(ProfileKind::Scene);
 }
 
 // Runs `open` once no connection read is running (the read would overwrite

@@ -6,6 +6,8 @@
 // replaces a file without asking. The chosen path is logged
 // ("GetOpenFileName %s ok" / "GetSaveFileName %s ok"); a cancelled dialog
 // does nothing further.
+#include "profiles/profile_format.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,8 +15,6 @@
 class QWidget;
 
 namespace kx::profiles {
-
-enum class ProfileKind { Scene, Whole };
 
 // What a chooser is asked to show.
 struct FileDialogRequest {
