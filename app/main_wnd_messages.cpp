@@ -3,9 +3,6 @@
 // window and the display change.
 #include "app/main_wnd.h"
 
-#include <QWindow>
-#include <functional>
-
 #include "dialogs/loading_wnd.h"
 #include "link/window_messages.h"
 #include "platform/core/device_change.h"
@@ -20,6 +17,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
+#include <functional>
 
 namespace kx {
 
